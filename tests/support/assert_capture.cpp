@@ -1,0 +1,6 @@
+#include "assert_capture.h"
+
+void PixwerkTest_AssertFailed(const char* expr, const char*, int)
+{
+    throw PixwerkTestAssertFailure(expr);
+}
