@@ -1,0 +1,1446 @@
+// dear imgui: Renderer Backend drawing with the processor alone, into a framebuffer you own
+// This needs to be used along with a Platform Backend (e.g. SDL2, OSX) or with no platform at all (headless).
+
+// Implemented features:
+//  [X] Renderer: User texture binding. Use an 'ImGui_ImplPixwerk_Texture*' as texture identifier. Read the FAQ about ImTextureID/ImTextureRef!
+//  [X] Renderer: Large meshes support (64k+ vertices) even with 16-bit indices (ImGuiBackendFlags_RendererHasVtxOffset).
+//  [X] Renderer: Texture updates support for dynamic font atlas (ImGuiBackendFlags_RendererHasTextures).
+//  [X] Renderer: Ten built-in pixel formats, any mask/shift/loss format, and palette (indexed) formats with an optional colour-mapping callback.
+//  [X] Renderer: Axis-aligned rectangles (backgrounds, glyphs, images) drawn as row fills; everything else through an edge-function triangle rasteriser.
+// Missing features:
+//  [ ] Renderer: No bilinear filtering, no wrapping: textures are sampled at the nearest texel, clamped at the borders.
+//  [ ] Renderer: Multi-viewports.
+
+// You can copy and use unmodified imgui_impl_* files in your project. See examples/ folder for examples of using this.
+// The arithmetic is specified to the rounding of every float operation, so build this file with -ffp-contract=off
+// (and never with -ffast-math): otherwise the compiler may fuse or reorder operations and pixels would change.
+
+// CHANGELOG
+//  2026-12-21: Initial version: pixel formats and codecs, blending, triangle rasteriser, rectangle fills and detection, texture requests, frame driver.
+
+#include "imgui.h"
+#ifndef IMGUI_DISABLE
+#include "imgui_impl_pixwerk.h"
+#include <math.h>       // floorf, ceilf, fabsf, fmaf
+#include <stdint.h>     // intptr_t
+#include <string.h>     // memcpy, memset
+
+//-----------------------------------------------------------------------------
+// [SECTION] Pixel formats and surface descriptions
+//-----------------------------------------------------------------------------
+
+// Channels a format does not store have mask 0, shift 0 and loss 8.
+static const ImGui_ImplPixwerk_PixelFormat GImGui_ImplPixwerk_BuiltinFormats[ImGui_ImplPixwerk_BuiltinFormat_COUNT] =
+{
+    //  bits bytes RMask        GMask        BMask        AMask        RS  GS  BS  AS  RL GL BL AL  palette
+    {   32,  4,    0x000000FF,  0x0000FF00,  0x00FF0000,  0xFF000000,  0,  8,  16, 24, 0, 0, 0, 0,  nullptr, 0, nullptr },  // RGBA8888
+    {   32,  4,    0x00FF0000,  0x0000FF00,  0x000000FF,  0xFF000000,  16, 8,  0,  24, 0, 0, 0, 0,  nullptr, 0, nullptr },  // BGRA8888
+    {   32,  4,    0x0000FF00,  0x00FF0000,  0xFF000000,  0x000000FF,  8,  16, 24, 0,  0, 0, 0, 0,  nullptr, 0, nullptr },  // ARGB8888
+    {   32,  4,    0xFF000000,  0x00FF0000,  0x0000FF00,  0x000000FF,  24, 16, 8,  0,  0, 0, 0, 0,  nullptr, 0, nullptr },  // ABGR8888
+    {   16,  2,    0x0000F800,  0x000007E0,  0x0000001F,  0x00000000,  11, 5,  0,  0,  3, 2, 3, 8,  nullptr, 0, nullptr },  // RGB565
+    {   16,  2,    0x00007C00,  0x000003E0,  0x0000001F,  0x00008000,  10, 5,  0,  15, 3, 3, 3, 7,  nullptr, 0, nullptr },  // ARGB1555
+    {   16,  2,    0x0000F000,  0x00000F00,  0x000000F0,  0x0000000F,  12, 8,  4,  0,  4, 4, 4, 4,  nullptr, 0, nullptr },  // RGBA4444
+    {   24,  3,    0x000000FF,  0x0000FF00,  0x00FF0000,  0x00000000,  0,  8,  16, 0,  0, 0, 0, 8,  nullptr, 0, nullptr },  // RGB888
+    {   24,  3,    0x00FF0000,  0x0000FF00,  0x000000FF,  0x00000000,  16, 8,  0,  0,  0, 0, 0, 8,  nullptr, 0, nullptr },  // BGR888
+    {   8,   1,    0x00000000,  0x00000000,  0x00000000,  0x000000FF,  0,  0,  0,  0,  8, 8, 8, 0,  nullptr, 0, nullptr },  // Alpha8
+};
+
+const ImGui_ImplPixwerk_PixelFormat* ImGui_ImplPixwerk_GetBuiltinPixelFormat(ImGui_ImplPixwerk_BuiltinFormat format)
+{
+    if ((int)format < 0 || (int)format >= ImGui_ImplPixwerk_BuiltinFormat_COUNT)
+        return nullptr;
+    return &GImGui_ImplPixwerk_BuiltinFormats[(int)format];
+}
+
+static const ImGui_ImplPixwerk_PixelFormat* ImGui_ImplPixwerk_GetDefaultPixelFormat()
+{
+    return ImGui_ImplPixwerk_GetBuiltinPixelFormat(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888);
+}
+
+// Values 0 to 9 are the built-in formats with the same numbers.
+enum ImGui_ImplPixwerk_FormatClass
+{
+    ImGui_ImplPixwerk_FormatClass_RGBA8888 = 0,
+    ImGui_ImplPixwerk_FormatClass_BGRA8888 = 1,
+    ImGui_ImplPixwerk_FormatClass_ARGB8888 = 2,
+    ImGui_ImplPixwerk_FormatClass_ABGR8888 = 3,
+    ImGui_ImplPixwerk_FormatClass_RGB565   = 4,
+    ImGui_ImplPixwerk_FormatClass_ARGB1555 = 5,
+    ImGui_ImplPixwerk_FormatClass_RGBA4444 = 6,
+    ImGui_ImplPixwerk_FormatClass_RGB888   = 7,
+    ImGui_ImplPixwerk_FormatClass_BGR888   = 8,
+    ImGui_ImplPixwerk_FormatClass_Alpha8   = 9,
+    ImGui_ImplPixwerk_FormatClass_Indexed  = 10,
+    ImGui_ImplPixwerk_FormatClass_Generic  = 11
+};
+
+// What direct access to 32-bit pixels needs.
+struct ImGui_ImplPixwerk_FastFormat32
+{
+    ImU32   RMask, GMask, BMask, AMask;
+    ImU8    RShift, GShift, BShift, AShift;
+    bool    HasAlpha;
+    bool    Valid;
+
+    ImGui_ImplPixwerk_FastFormat32() { RMask = GMask = BMask = AMask = 0; RShift = GShift = BShift = AShift = 0; HasAlpha = Valid = false; }
+};
+
+struct ImGui_ImplPixwerk_SurfaceInfo;
+typedef void  (*ImGui_ImplPixwerk_ReadRGBAFunc)(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a);
+typedef ImU8  (*ImGui_ImplPixwerk_ReadAlphaFunc)(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y);
+typedef ImU32 (*ImGui_ImplPixwerk_PackFunc)(const ImGui_ImplPixwerk_SurfaceInfo& surface, ImU8 r, ImU8 g, ImU8 b, ImU8 a);
+
+// A framebuffer or texture as the drawing operations see it. The format is resolved once
+// into the three function slots, so per-pixel code never branches on the format.
+struct ImGui_ImplPixwerk_SurfaceInfo
+{
+    unsigned char*                          Pixels;
+    int                                     Pitch;
+    int                                     Width;
+    int                                     Height;
+    const ImGui_ImplPixwerk_PixelFormat*    Format;
+    ImGui_ImplPixwerk_FormatClass           FormatClass;
+    ImGui_ImplPixwerk_FastFormat32          Fast;
+    ImGui_ImplPixwerk_ReadRGBAFunc          ReadRGBA;
+    ImGui_ImplPixwerk_ReadAlphaFunc         ReadAlpha;
+    ImGui_ImplPixwerk_PackFunc              Pack;
+    bool                                    UseFastPath;
+    bool                                    HasAlpha;
+    bool                                    IsAlpha8;
+
+    ImGui_ImplPixwerk_SurfaceInfo()
+    {
+        Pixels = nullptr; Pitch = Width = Height = 0; Format = nullptr; FormatClass = ImGui_ImplPixwerk_FormatClass_RGBA8888;
+        ReadRGBA = nullptr; ReadAlpha = nullptr; Pack = nullptr; UseFastPath = HasAlpha = IsAlpha8 = false;
+    }
+};
+
+static bool ImGui_ImplPixwerk_MatchesFormat(const ImGui_ImplPixwerk_PixelFormat* a, const ImGui_ImplPixwerk_PixelFormat* b)
+{
+    return a->BitsPerPixel == b->BitsPerPixel && a->BytesPerPixel == b->BytesPerPixel
+        && a->RMask == b->RMask && a->GMask == b->GMask && a->BMask == b->BMask && a->AMask == b->AMask
+        && a->RShift == b->RShift && a->GShift == b->GShift && a->BShift == b->BShift && a->AShift == b->AShift
+        && a->RLoss == b->RLoss && a->GLoss == b->GLoss && a->BLoss == b->BLoss && a->ALoss == b->ALoss;
+}
+
+static bool ImGui_ImplPixwerk_IsIndexedFormat(const ImGui_ImplPixwerk_PixelFormat* format)
+{
+    return format->Palette != nullptr && format->PaletteSize > 0;
+}
+
+static ImGui_ImplPixwerk_FormatClass ImGui_ImplPixwerk_ClassifyFormat(const ImGui_ImplPixwerk_PixelFormat* format)
+{
+    if (format == nullptr)
+        format = ImGui_ImplPixwerk_GetDefaultPixelFormat();
+    if (ImGui_ImplPixwerk_IsIndexedFormat(format))
+        return ImGui_ImplPixwerk_FormatClass_Indexed;
+    for (int n = 0; n < ImGui_ImplPixwerk_BuiltinFormat_COUNT; n++)
+        if (ImGui_ImplPixwerk_MatchesFormat(format, &GImGui_ImplPixwerk_BuiltinFormats[n]))
+            return (ImGui_ImplPixwerk_FormatClass)n;
+    return ImGui_ImplPixwerk_FormatClass_Generic;
+}
+
+static ImGui_ImplPixwerk_FastFormat32 ImGui_ImplPixwerk_BuildFastFormat(const ImGui_ImplPixwerk_PixelFormat* format)
+{
+    ImGui_ImplPixwerk_FastFormat32 fast;
+    if (format == nullptr || format->BitsPerPixel != 32 || format->BytesPerPixel != 4)
+        return fast;
+    if (format->RLoss != 0 || format->GLoss != 0 || format->BLoss != 0 || (format->AMask != 0 && format->ALoss != 0))
+        return fast;
+    fast.RMask = format->RMask; fast.GMask = format->GMask; fast.BMask = format->BMask; fast.AMask = format->AMask;
+    fast.RShift = format->RShift; fast.GShift = format->GShift; fast.BShift = format->BShift; fast.AShift = format->AShift;
+    fast.HasAlpha = (format->AMask != 0);
+    fast.Valid = true;
+    return fast;
+}
+
+static bool ImGui_ImplPixwerk_CanUseFastPath(const void* pixels, int pitch)
+{
+    return pixels != nullptr && pitch > 0 && (pitch % 4) == 0 && ((size_t)pixels % 4) == 0;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Pixel codecs
+//-----------------------------------------------------------------------------
+
+// Pixel addresses are formed in 64 bits so that surfaces beyond 2 GiB address correctly.
+static inline unsigned char* ImGui_ImplPixwerk_PixelAddress(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, int pixel_size)
+{
+    return surface.Pixels + ((ImS64)y * (ImS64)surface.Pitch + (ImS64)x * (ImS64)pixel_size);
+}
+
+// Bytes are copied rather than loaded through a wider pointer: pixels need not be aligned.
+static inline ImU32 ImGui_ImplPixwerk_ReadPixelRaw(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    const int bpp = surface.Format->BytesPerPixel;
+    if (bpp < 1 || bpp > 4)
+        return 0;
+    const unsigned char* p = ImGui_ImplPixwerk_PixelAddress(surface, x, y, bpp);
+    switch (bpp)
+    {
+    case 1: return p[0];
+    case 2: { ImU16 v; memcpy(&v, p, 2); return v; }
+    case 3: return (ImU32)p[0] | ((ImU32)p[1] << 8) | ((ImU32)p[2] << 16);
+    default: { ImU32 v; memcpy(&v, p, 4); return v; }
+    }
+}
+
+static inline void ImGui_ImplPixwerk_WritePixelRaw(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU32 value)
+{
+    const int bpp = surface.Format->BytesPerPixel;
+    if (bpp < 1 || bpp > 4)
+        return;
+    unsigned char* p = ImGui_ImplPixwerk_PixelAddress(surface, x, y, bpp);
+    switch (bpp)
+    {
+    case 1: p[0] = (unsigned char)value; break;
+    case 2: { ImU16 v = (ImU16)value; memcpy(p, &v, 2); break; }
+    case 3: p[0] = (unsigned char)value; p[1] = (unsigned char)(value >> 8); p[2] = (unsigned char)(value >> 16); break;
+    default: memcpy(p, &value, 4); break;
+    }
+}
+
+// n-bit field to 8 bits, rounded to nearest.
+static inline ImU8 ImGui_ImplPixwerk_ExpandBits(ImU32 value, int n)
+{
+    if (n <= 0)
+        return 0;
+    if (n >= 8)
+        return (ImU8)value;
+    const ImU32 m = (1u << n) - 1u;
+    return (ImU8)((value * 255u + (m >> 1)) / m);
+}
+
+// 8 bits to an n-bit field, rounded to nearest.
+static inline ImU32 ImGui_ImplPixwerk_CompressBits(ImU8 value, int n)
+{
+    if (n <= 0)
+        return 0;
+    if (n >= 8)
+        return value;
+    const ImU32 m = (1u << n) - 1u;
+    return ((ImU32)value * m + 127u) / 255u;
+}
+
+// Shifts of 32 or more would be undefined in C++: such a channel reads 0 and packs nothing.
+static inline ImU32 ImGui_ImplPixwerk_ShiftRight(ImU32 value, int shift) { return shift < 32 ? value >> shift : 0u; }
+static inline ImU32 ImGui_ImplPixwerk_ShiftLeft(ImU32 value, int shift)  { return shift < 32 ? value << shift : 0u; }
+
+static inline void ImGui_ImplPixwerk_UnpackCanonicalRGBA(ImU32 color, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    *r = (ImU8)(color & 0xFF);
+    *g = (ImU8)((color >> 8) & 0xFF);
+    *b = (ImU8)((color >> 16) & 0xFF);
+    *a = (ImU8)((color >> 24) & 0xFF);
+}
+
+// The fast format only ever describes the four 8888 built-ins, whose shifts are below 32.
+static inline void ImGui_ImplPixwerk_UnpackFastRGBA(const ImGui_ImplPixwerk_FastFormat32& fast, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    *r = (ImU8)((raw & fast.RMask) >> fast.RShift);
+    *g = (ImU8)((raw & fast.GMask) >> fast.GShift);
+    *b = (ImU8)((raw & fast.BMask) >> fast.BShift);
+    *a = fast.HasAlpha ? (ImU8)((raw & fast.AMask) >> fast.AShift) : (ImU8)255;
+}
+
+static inline ImU32 ImGui_ImplPixwerk_PackFastRGBA(const ImGui_ImplPixwerk_FastFormat32& fast, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImU32 raw = (((ImU32)r << fast.RShift) & fast.RMask) | (((ImU32)g << fast.GShift) & fast.GMask) | (((ImU32)b << fast.BShift) & fast.BMask);
+    if (fast.HasAlpha)
+        raw |= ((ImU32)a << fast.AShift) & fast.AMask;
+    return raw;
+}
+
+static inline ImU8 ImGui_ImplPixwerk_UnpackGenericChannel(ImU32 raw, ImU32 mask, int shift, int loss)
+{
+    return ImGui_ImplPixwerk_ExpandBits(ImGui_ImplPixwerk_ShiftRight(raw & mask, shift), 8 - loss);
+}
+
+static inline ImU32 ImGui_ImplPixwerk_PackGenericChannel(ImU8 value, ImU32 mask, int shift, int loss)
+{
+    return ImGui_ImplPixwerk_ShiftLeft(ImGui_ImplPixwerk_CompressBits(value, 8 - loss), shift) & mask;
+}
+
+static void ImGui_ImplPixwerk_UnpackGenericRGBA(const ImGui_ImplPixwerk_PixelFormat* format, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    *r = format->RMask ? ImGui_ImplPixwerk_UnpackGenericChannel(raw, format->RMask, format->RShift, format->RLoss) : (ImU8)0;
+    *g = format->GMask ? ImGui_ImplPixwerk_UnpackGenericChannel(raw, format->GMask, format->GShift, format->GLoss) : (ImU8)0;
+    *b = format->BMask ? ImGui_ImplPixwerk_UnpackGenericChannel(raw, format->BMask, format->BShift, format->BLoss) : (ImU8)0;
+    *a = format->AMask ? ImGui_ImplPixwerk_UnpackGenericChannel(raw, format->AMask, format->AShift, format->ALoss) : (ImU8)255;
+}
+
+static ImU32 ImGui_ImplPixwerk_PackGenericRGBA(const ImGui_ImplPixwerk_PixelFormat* format, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImU32 raw = 0;
+    if (format->RMask) raw |= ImGui_ImplPixwerk_PackGenericChannel(r, format->RMask, format->RShift, format->RLoss);
+    if (format->GMask) raw |= ImGui_ImplPixwerk_PackGenericChannel(g, format->GMask, format->GShift, format->GLoss);
+    if (format->BMask) raw |= ImGui_ImplPixwerk_PackGenericChannel(b, format->BMask, format->BShift, format->BLoss);
+    if (format->AMask) raw |= ImGui_ImplPixwerk_PackGenericChannel(a, format->AMask, format->AShift, format->ALoss);
+    return raw;
+}
+
+// Squared distance over all four channels; ties go to the lowest index, an exact match ends the search.
+static ImU32 ImGui_ImplPixwerk_MapNearestPaletteColor(const ImGui_ImplPixwerk_PixelFormat* format, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (format->Palette == nullptr || format->PaletteSize <= 0)
+        return 0;
+    ImU32 best_distance = 0xFFFFFFFFu;
+    ImU32 best_index = 0;
+    for (int i = 0; i < format->PaletteSize; i++)
+    {
+        ImU8 pr, pg, pb, pa;
+        ImGui_ImplPixwerk_UnpackCanonicalRGBA(format->Palette[i], &pr, &pg, &pb, &pa);
+        const int dr = (int)pr - (int)r, dg = (int)pg - (int)g, db = (int)pb - (int)b, da = (int)pa - (int)a;
+        const ImU32 d = (ImU32)(dr * dr) + (ImU32)(dg * dg) + (ImU32)(db * db) + (ImU32)(da * da);
+        if (d < best_distance)
+        {
+            best_distance = d;
+            best_index = (ImU32)i;
+            if (d == 0)
+                break;
+        }
+    }
+    return best_index;
+}
+
+// Per-format readers, alpha readers and packers: the functions a surface's slots point at.
+
+static void ImGui_ImplPixwerk_ReadRGBAFast32(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    ImGui_ImplPixwerk_UnpackFastRGBA(surface.Fast, ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), r, g, b, a);
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaFast32(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    if (!surface.Fast.HasAlpha)
+        return 255;
+    return (ImU8)((ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y) & surface.Fast.AMask) >> surface.Fast.AShift);
+}
+
+static ImU32 ImGui_ImplPixwerk_PackFast32(const ImGui_ImplPixwerk_SurfaceInfo& surface, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    return ImGui_ImplPixwerk_PackFastRGBA(surface.Fast, r, g, b, a);
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaOpaqueSurface(const ImGui_ImplPixwerk_SurfaceInfo&, int, int)
+{
+    return 255;
+}
+
+static void ImGui_ImplPixwerk_ReadRGBARGB565(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    const ImU32 raw = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
+    *r = ImGui_ImplPixwerk_ExpandBits((raw >> 11) & 0x1F, 5);
+    *g = ImGui_ImplPixwerk_ExpandBits((raw >> 5) & 0x3F, 6);
+    *b = ImGui_ImplPixwerk_ExpandBits(raw & 0x1F, 5);
+    *a = 255;
+}
+
+static ImU32 ImGui_ImplPixwerk_PackRGB565(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8 r, ImU8 g, ImU8 b, ImU8)
+{
+    return (ImGui_ImplPixwerk_CompressBits(r, 5) << 11) | (ImGui_ImplPixwerk_CompressBits(g, 6) << 5) | ImGui_ImplPixwerk_CompressBits(b, 5);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBAARGB1555(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    const ImU32 raw = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
+    *r = ImGui_ImplPixwerk_ExpandBits((raw >> 10) & 0x1F, 5);
+    *g = ImGui_ImplPixwerk_ExpandBits((raw >> 5) & 0x1F, 5);
+    *b = ImGui_ImplPixwerk_ExpandBits(raw & 0x1F, 5);
+    *a = (raw & 0x8000) ? (ImU8)255 : (ImU8)0;
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaARGB1555(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    return (ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y) & 0x8000) ? (ImU8)255 : (ImU8)0;
+}
+
+static ImU32 ImGui_ImplPixwerk_PackARGB1555(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    return (a >= 128 ? 0x8000u : 0u) | (ImGui_ImplPixwerk_CompressBits(r, 5) << 10) | (ImGui_ImplPixwerk_CompressBits(g, 5) << 5) | ImGui_ImplPixwerk_CompressBits(b, 5);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBARGBA4444(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    const ImU32 raw = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
+    *r = ImGui_ImplPixwerk_ExpandBits((raw >> 12) & 0xF, 4);
+    *g = ImGui_ImplPixwerk_ExpandBits((raw >> 8) & 0xF, 4);
+    *b = ImGui_ImplPixwerk_ExpandBits((raw >> 4) & 0xF, 4);
+    *a = ImGui_ImplPixwerk_ExpandBits(raw & 0xF, 4);
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaRGBA4444(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    return ImGui_ImplPixwerk_ExpandBits(ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y) & 0xF, 4);
+}
+
+static ImU32 ImGui_ImplPixwerk_PackRGBA4444(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    return (ImGui_ImplPixwerk_CompressBits(r, 4) << 12) | (ImGui_ImplPixwerk_CompressBits(g, 4) << 8) | (ImGui_ImplPixwerk_CompressBits(b, 4) << 4) | ImGui_ImplPixwerk_CompressBits(a, 4);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBARGB888(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    const unsigned char* p = ImGui_ImplPixwerk_PixelAddress(surface, x, y, 3);
+    *r = p[0]; *g = p[1]; *b = p[2]; *a = 255;
+}
+
+static ImU32 ImGui_ImplPixwerk_PackRGB888(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8 r, ImU8 g, ImU8 b, ImU8)
+{
+    return (ImU32)r | ((ImU32)g << 8) | ((ImU32)b << 16);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBABGR888(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    const unsigned char* p = ImGui_ImplPixwerk_PixelAddress(surface, x, y, 3);
+    *b = p[0]; *g = p[1]; *r = p[2]; *a = 255;
+}
+
+static ImU32 ImGui_ImplPixwerk_PackBGR888(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8 r, ImU8 g, ImU8 b, ImU8)
+{
+    return (ImU32)b | ((ImU32)g << 8) | ((ImU32)r << 16);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBAAlpha8Surface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    *r = 255; *g = 255; *b = 255;
+    *a = *ImGui_ImplPixwerk_PixelAddress(surface, x, y, 1);
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaAlpha8Surface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    return *ImGui_ImplPixwerk_PixelAddress(surface, x, y, 1);
+}
+
+static ImU32 ImGui_ImplPixwerk_PackAlpha8Surface(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8, ImU8, ImU8, ImU8 a)
+{
+    return a;
+}
+
+static void ImGui_ImplPixwerk_ReadRGBAIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    const ImU32 index = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
+    const ImGui_ImplPixwerk_PixelFormat* format = surface.Format;
+    if (format->Palette != nullptr && index < (ImU32)format->PaletteSize)
+        ImGui_ImplPixwerk_UnpackCanonicalRGBA(format->Palette[index], r, g, b, a);
+    else
+        *r = *g = *b = *a = 0;
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    const ImU32 index = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
+    const ImGui_ImplPixwerk_PixelFormat* format = surface.Format;
+    if (format->Palette != nullptr && index < (ImU32)format->PaletteSize)
+        return (ImU8)(format->Palette[index] >> 24);
+    return 0;
+}
+
+static ImU32 ImGui_ImplPixwerk_PackIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    const ImGui_ImplPixwerk_PixelFormat* format = surface.Format;
+    if (format->MapPaletteColor)
+        return format->MapPaletteColor(format, r, g, b, a);
+    return ImGui_ImplPixwerk_MapNearestPaletteColor(format, r, g, b, a);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBAGenericSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    ImGui_ImplPixwerk_UnpackGenericRGBA(surface.Format, ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), r, g, b, a);
+}
+
+static ImU8 ImGui_ImplPixwerk_ReadAlphaGenericSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    const ImGui_ImplPixwerk_PixelFormat* format = surface.Format;
+    if (format->AMask == 0)
+        return 255;
+    return ImGui_ImplPixwerk_UnpackGenericChannel(ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), format->AMask, format->AShift, format->ALoss);
+}
+
+static ImU32 ImGui_ImplPixwerk_PackGenericSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    return ImGui_ImplPixwerk_PackGenericRGBA(surface.Format, r, g, b, a);
+}
+
+// Surface descriptions: classify once, choose the fast path once, fill the slots once.
+
+static void ImGui_ImplPixwerk_InitSurfaceInfo(ImGui_ImplPixwerk_SurfaceInfo* info, const unsigned char* pixels, int pitch, int width, int height, const ImGui_ImplPixwerk_PixelFormat* format)
+{
+    // Textures are described through the same record but only ever read.
+    info->Pixels = const_cast<unsigned char*>(pixels);
+    info->Pitch = pitch;
+    info->Width = width;
+    info->Height = height;
+    info->Format = format ? format : ImGui_ImplPixwerk_GetDefaultPixelFormat();
+    info->FormatClass = ImGui_ImplPixwerk_ClassifyFormat(info->Format);
+    info->Fast = ImGui_ImplPixwerk_BuildFastFormat(info->Format);
+    info->HasAlpha = info->Format->AMask != 0 || info->FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8;
+    info->IsAlpha8 = info->FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8;
+    info->UseFastPath = info->FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888 && info->Fast.Valid && ImGui_ImplPixwerk_CanUseFastPath(info->Pixels, info->Pitch);
+    switch (info->FormatClass)
+    {
+    case ImGui_ImplPixwerk_FormatClass_RGBA8888:
+    case ImGui_ImplPixwerk_FormatClass_BGRA8888:
+    case ImGui_ImplPixwerk_FormatClass_ARGB8888:
+    case ImGui_ImplPixwerk_FormatClass_ABGR8888:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAFast32;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaFast32;        info->Pack = ImGui_ImplPixwerk_PackFast32; break;
+    case ImGui_ImplPixwerk_FormatClass_RGB565:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBARGB565;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; info->Pack = ImGui_ImplPixwerk_PackRGB565; break;
+    case ImGui_ImplPixwerk_FormatClass_ARGB1555:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAARGB1555;   info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaARGB1555;      info->Pack = ImGui_ImplPixwerk_PackARGB1555; break;
+    case ImGui_ImplPixwerk_FormatClass_RGBA4444:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBARGBA4444;   info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaRGBA4444;      info->Pack = ImGui_ImplPixwerk_PackRGBA4444; break;
+    case ImGui_ImplPixwerk_FormatClass_RGB888:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBARGB888;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; info->Pack = ImGui_ImplPixwerk_PackRGB888; break;
+    case ImGui_ImplPixwerk_FormatClass_BGR888:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBABGR888;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; info->Pack = ImGui_ImplPixwerk_PackBGR888; break;
+    case ImGui_ImplPixwerk_FormatClass_Alpha8:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAAlpha8Surface; info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaAlpha8Surface; info->Pack = ImGui_ImplPixwerk_PackAlpha8Surface; break;
+    case ImGui_ImplPixwerk_FormatClass_Indexed:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAIndexedSurface; info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaIndexedSurface; info->Pack = ImGui_ImplPixwerk_PackIndexedSurface; break;
+    case ImGui_ImplPixwerk_FormatClass_Generic:
+    default:
+        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAGenericSurface; info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaGenericSurface; info->Pack = ImGui_ImplPixwerk_PackGenericSurface; break;
+    }
+}
+
+static void ImGui_ImplPixwerk_InitBufferInfo(ImGui_ImplPixwerk_SurfaceInfo* info, const ImGui_ImplPixwerk_Framebuffer* framebuffer)
+{
+    if (framebuffer == nullptr)
+        ImGui_ImplPixwerk_InitSurfaceInfo(info, nullptr, 0, 0, 0, nullptr);
+    else
+        ImGui_ImplPixwerk_InitSurfaceInfo(info, framebuffer->Pixels, framebuffer->Pitch, framebuffer->Width, framebuffer->Height, framebuffer->Format);
+}
+
+static void ImGui_ImplPixwerk_InitTextureInfo(ImGui_ImplPixwerk_SurfaceInfo* info, const ImGui_ImplPixwerk_Texture* texture)
+{
+    if (texture == nullptr)
+        ImGui_ImplPixwerk_InitSurfaceInfo(info, nullptr, 0, 0, 0, nullptr);
+    else
+        ImGui_ImplPixwerk_InitSurfaceInfo(info, texture->Pixels, texture->Pitch, texture->Width, texture->Height, texture->Format);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Blending
+//-----------------------------------------------------------------------------
+
+// x * y / 255 rounded to nearest, without a division.
+static inline ImU32 ImGui_ImplPixwerk_Mul255(ImU32 x, ImU32 y)
+{
+    const ImU32 t = x * y + 128u;
+    return ((t + (t >> 8)) >> 8) & 0xFFu;
+}
+
+static inline void ImGui_ImplPixwerk_ReadPixelRGBA(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    surface.ReadRGBA(surface, x, y, r, g, b, a);
+}
+
+static inline ImU8 ImGui_ImplPixwerk_ReadPixelAlpha(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
+{
+    return surface.ReadAlpha(surface, x, y);
+}
+
+// Framebuffer words are copied, not dereferenced: the caller's memory is bytes to us.
+static inline ImU32 ImGui_ImplPixwerk_LoadWord(const ImU32* word)    { ImU32 v; memcpy(&v, word, 4); return v; }
+static inline void  ImGui_ImplPixwerk_StoreWord(ImU32* word, ImU32 v) { memcpy(word, &v, 4); }
+
+// Straight-alpha source-over; the result colour is not divided by the result alpha.
+static inline void ImGui_ImplPixwerk_BlendChannels(ImU8 r, ImU8 g, ImU8 b, ImU8 a, ImU8 dr, ImU8 dg, ImU8 db, ImU8 da, bool has_alpha, ImU8* out_r, ImU8* out_g, ImU8* out_b, ImU8* out_a)
+{
+    const ImU32 ia = 255u - a;
+    *out_r = (ImU8)(ImGui_ImplPixwerk_Mul255(r, a) + ImGui_ImplPixwerk_Mul255(dr, ia));
+    *out_g = (ImU8)(ImGui_ImplPixwerk_Mul255(g, a) + ImGui_ImplPixwerk_Mul255(dg, ia));
+    *out_b = (ImU8)(ImGui_ImplPixwerk_Mul255(b, a) + ImGui_ImplPixwerk_Mul255(db, ia));
+    *out_a = has_alpha ? (ImU8)(a + ImGui_ImplPixwerk_Mul255(da, ia)) : (ImU8)255;
+}
+
+static inline void ImGui_ImplPixwerk_BlendPixelFast(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0)
+        return;
+    if (a == 255)
+    {
+        ImGui_ImplPixwerk_StoreWord(word, ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255));
+        return;
+    }
+    ImU8 dr, dg, db, da;
+    ImGui_ImplPixwerk_UnpackFastRGBA(target.Fast, ImGui_ImplPixwerk_LoadWord(word), &dr, &dg, &db, &da);
+    ImU8 or_, og, ob, oa;
+    ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, target.Fast.HasAlpha, &or_, &og, &ob, &oa);
+    ImGui_ImplPixwerk_StoreWord(word, ImGui_ImplPixwerk_PackFastRGBA(target.Fast, or_, og, ob, oa));
+}
+
+static inline void ImGui_ImplPixwerk_BlendPixelGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0)
+        return;
+    if (a == 255)
+    {
+        ImGui_ImplPixwerk_WritePixelRaw(target, x, y, target.Pack(target, r, g, b, 255));
+        return;
+    }
+    ImU8 dr, dg, db, da;
+    ImGui_ImplPixwerk_ReadPixelRGBA(target, x, y, &dr, &dg, &db, &da);
+    ImU8 or_, og, ob, oa;
+    ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, target.HasAlpha, &or_, &og, &ob, &oa);
+    ImGui_ImplPixwerk_WritePixelRaw(target, x, y, target.Pack(target, or_, og, ob, oa));
+}
+
+// How the drawing operations reach target pixels. One description of the arithmetic is
+// shared by both variants through these two policies, so Fast and Generic cannot drift apart.
+struct ImGui_ImplPixwerk_FastPixelAccess
+{
+    ImU32* Word;
+
+    inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y)
+    {
+        Word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4));
+    }
+    inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelFast(target, Word, r, g, b, a); }
+    inline void Advance() { Word++; }
+};
+
+struct ImGui_ImplPixwerk_GenericPixelAccess
+{
+    inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo&, int, int) {}
+    inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a); }
+    inline void Advance() {}
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Triangle rasteriser
+//-----------------------------------------------------------------------------
+
+// One vertex in framebuffer pixels; colour channels are whole numbers 0 to 255.
+struct ImGui_ImplPixwerk_RasterVertex
+{
+    float X, Y;
+    float U, V;
+    float R, G, B, A;
+};
+
+// Twice the signed area of (a, b, p). The first product is fused with the subtraction.
+static inline float ImGui_ImplPixwerk_Edge(float ax, float ay, float bx, float by, float px, float py)
+{
+    const float second = (by - ay) * (px - ax);
+    return fmaf(bx - ax, py - ay, -second);
+}
+
+static inline float ImGui_ImplPixwerk_WeightedSum(float c0, float c1, float c2, float a0, float a1, float a2)
+{
+    return fmaf(c2, a2, fmaf(c0, a0, c1 * a1));
+}
+
+static inline ImU8 ImGui_ImplPixwerk_ClampByte(float value)
+{
+    if (!(value > 0.0f))        // also catches NaN
+        return 0;
+    if (value >= 255.0f)
+        return 255;
+    const float rounded = value + 0.5f;
+    return (ImU8)(int)rounded;
+}
+
+static inline int ImGui_ImplPixwerk_ClampInt(int value, int lo, int hi)
+{
+    if (value < lo)
+        return lo;
+    if (value > hi)
+        return hi;
+    return value;
+}
+
+// Float to int, rounding toward zero, saturating at the int limits; NaN gives 0.
+static inline int ImGui_ImplPixwerk_TruncSaturate(float value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0f)
+        return 0x7FFFFFFF;
+    if (value <= -2147483648.0f)
+        return (int)0x80000000;
+    return (int)value;
+}
+
+// Nearest texel along one axis: coordinate 0 selects the first texel, 1 the last.
+static inline int ImGui_ImplPixwerk_TexelIndex(float coord, int max_index)
+{
+    return ImGui_ImplPixwerk_ClampInt(ImGui_ImplPixwerk_TruncSaturate(fmaf(coord, (float)max_index, 0.5f)), 0, max_index);
+}
+
+// Clamps an integral float into [lo, hi] before converting it; false for NaN.
+// Compared in double so that no int limit is rounded on the way.
+static inline bool ImGui_ImplPixwerk_ClampToInt(float value, int lo, int hi, int* out)
+{
+    if (value != value)
+        return false;
+    const double v = (double)value;
+    *out = v < (double)lo ? lo : v > (double)hi ? hi : (int)v;
+    return true;
+}
+
+// The vertex colour modulated by the texel at (tx, ty), or the vertex colour alone without a texture.
+static inline void ImGui_ImplPixwerk_ModulateTexel(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    if (alpha_only)
+    {
+        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ImGui_ImplPixwerk_ReadPixelAlpha(texture, tx, ty));
+        return;
+    }
+    ImU8 tr, tg, tb, ta;
+    ImGui_ImplPixwerk_ReadPixelRGBA(texture, tx, ty, &tr, &tg, &tb, &ta);
+    *r = (ImU8)ImGui_ImplPixwerk_Mul255(*r, tr);
+    *g = (ImU8)ImGui_ImplPixwerk_Mul255(*g, tg);
+    *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
+    *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ta);
+}
+
+// Per-attribute start value with its column and row steps.
+struct ImGui_ImplPixwerk_Gradient
+{
+    float Start, StepX, StepY;
+};
+
+static inline ImGui_ImplPixwerk_Gradient ImGui_ImplPixwerk_SetupGradient(float a0, float a1, float a2, const float* wx, const float* wy, const float* w)
+{
+    ImGui_ImplPixwerk_Gradient gradient;
+    gradient.StepX = ImGui_ImplPixwerk_WeightedSum(wx[0], wx[1], wx[2], a0, a1, a2);
+    gradient.StepY = ImGui_ImplPixwerk_WeightedSum(wy[0], wy[1], wy[2], a0, a1, a2);
+    gradient.Start = ImGui_ImplPixwerk_WeightedSum(w[0], w[1], w[2], a0, a1, a2);
+    return gradient;
+}
+
+// Least and greatest of three, starting from the first: a NaN there makes the box empty.
+static inline float ImGui_ImplPixwerk_MinOf(float a, float b, float c)
+{
+    if (b < a) a = b;
+    if (c < a) a = c;
+    return a;
+}
+
+static inline float ImGui_ImplPixwerk_MaxOf(float a, float b, float c)
+{
+    if (b > a) a = b;
+    if (c > a) a = c;
+    return a;
+}
+
+template <typename PixelAccess>
+static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                             const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                             int x0, int y0, int x1, int y1)
+{
+    // Bounding box, clamped in floating point so that no conversion overflows.
+    float min_x = p0.X, max_x = p0.X, min_y = p0.Y, max_y = p0.Y;
+    min_x = ImGui_ImplPixwerk_MinOf(min_x, p1.X, p2.X);
+    max_x = ImGui_ImplPixwerk_MaxOf(max_x, p1.X, p2.X);
+    min_y = ImGui_ImplPixwerk_MinOf(min_y, p1.Y, p2.Y);
+    max_y = ImGui_ImplPixwerk_MaxOf(max_y, p1.Y, p2.Y);
+    int xs, xe, ys, ye;
+    if (!ImGui_ImplPixwerk_ClampToInt(floorf(min_x), x0, x1, &xs) || !ImGui_ImplPixwerk_ClampToInt(ceilf(max_x), x0, x1, &xe) ||
+        !ImGui_ImplPixwerk_ClampToInt(floorf(min_y), y0, y1, &ys) || !ImGui_ImplPixwerk_ClampToInt(ceilf(max_y), y0, y1, &ye))
+        return;
+    xe -= 1;
+    ye -= 1;
+    if (xs > xe || ys > ye)
+        return;
+
+    float area = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y);
+    if (area == 0.0f)
+        return;
+    const float s = area < 0.0f ? -1.0f : 1.0f;
+    area = area * s;
+
+    // Edge steps: e0 is the edge P1->P2, e1 P2->P0, e2 P0->P1.
+    const float e_dx[3] = { (p1.Y - p2.Y) * s, (p2.Y - p0.Y) * s, (p0.Y - p1.Y) * s };
+    const float e_dy[3] = { (p2.X - p1.X) * s, (p0.X - p2.X) * s, (p1.X - p0.X) * s };
+    const float inv = 1.0f / area;
+    const float w_dx[3] = { e_dx[0] * inv, e_dx[1] * inv, e_dx[2] * inv };
+    const float w_dy[3] = { e_dy[0] * inv, e_dy[1] * inv, e_dy[2] * inv };
+
+    const float px = (float)xs + 0.5f;
+    const float py = (float)ys + 0.5f;
+    float e_row[3];
+    e_row[0] = ImGui_ImplPixwerk_Edge(p1.X, p1.Y, p2.X, p2.Y, px, py) * s;
+    e_row[1] = ImGui_ImplPixwerk_Edge(p2.X, p2.Y, p0.X, p0.Y, px, py) * s;
+    e_row[2] = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, px, py) * s;
+    const float w[3] = { e_row[0] * inv, e_row[1] * inv, e_row[2] * inv };
+
+    ImGui_ImplPixwerk_Gradient grad_r = ImGui_ImplPixwerk_SetupGradient(p0.R, p1.R, p2.R, w_dx, w_dy, w);
+    ImGui_ImplPixwerk_Gradient grad_g = ImGui_ImplPixwerk_SetupGradient(p0.G, p1.G, p2.G, w_dx, w_dy, w);
+    ImGui_ImplPixwerk_Gradient grad_b = ImGui_ImplPixwerk_SetupGradient(p0.B, p1.B, p2.B, w_dx, w_dy, w);
+    ImGui_ImplPixwerk_Gradient grad_a = ImGui_ImplPixwerk_SetupGradient(p0.A, p1.A, p2.A, w_dx, w_dy, w);
+    ImGui_ImplPixwerk_Gradient grad_u = ImGui_ImplPixwerk_SetupGradient(p0.U, p1.U, p2.U, w_dx, w_dy, w);
+    ImGui_ImplPixwerk_Gradient grad_v = ImGui_ImplPixwerk_SetupGradient(p0.V, p1.V, p2.V, w_dx, w_dy, w);
+    const int wmax = texture ? texture->Width - 1 : 0;
+    const int hmax = texture ? texture->Height - 1 : 0;
+
+    PixelAccess access;
+    float r_row = grad_r.Start, g_row = grad_g.Start, b_row = grad_b.Start, a_row = grad_a.Start, u_row = grad_u.Start, v_row = grad_v.Start;
+    for (int y = ys; y <= ye; y++)
+    {
+        float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
+        float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
+        access.BeginRow(target, xs, y);
+        for (int x = xs; x <= xe; x++)
+        {
+            if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
+            {
+                ImU8 cr = ImGui_ImplPixwerk_ClampByte(r), cg = ImGui_ImplPixwerk_ClampByte(g), cb = ImGui_ImplPixwerk_ClampByte(b), ca = ImGui_ImplPixwerk_ClampByte(a);
+                if (texture)
+                    ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
+                access.Blend(target, x, y, cr, cg, cb, ca);
+            }
+            e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
+            r += grad_r.StepX; g += grad_g.StepX; b += grad_b.StepX; a += grad_a.StepX;
+            if (texture)
+            {
+                u += grad_u.StepX;
+                v += grad_v.StepX;
+            }
+            access.Advance();
+        }
+        e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+        r_row += grad_r.StepY; g_row += grad_g.StepY; b_row += grad_b.StepY; a_row += grad_a.StepY;
+        if (texture)
+        {
+            u_row += grad_u.StepY;
+            v_row += grad_v.StepY;
+        }
+    }
+}
+
+static void ImGui_ImplPixwerk_RenderTriangleFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                                 const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                 int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+}
+
+static void ImGui_ImplPixwerk_RenderTriangleGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                                    const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                    int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Rectangle fills
+//-----------------------------------------------------------------------------
+
+// The four corners of an axis-aligned rectangle, pointing into the converted vertices.
+struct ImGui_ImplPixwerk_Quad
+{
+    const ImGui_ImplPixwerk_RasterVertex* TopLeft;
+    const ImGui_ImplPixwerk_RasterVertex* TopRight;
+    const ImGui_ImplPixwerk_RasterVertex* BottomRight;
+    const ImGui_ImplPixwerk_RasterVertex* BottomLeft;
+};
+
+// The pixels whose centres lie in the closed rectangle, within the clip rectangle.
+static inline bool ImGui_ImplPixwerk_QuadSpan(const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, int* xs, int* xe, int* ys, int* ye)
+{
+    const int left = ImGui_ImplPixwerk_TruncSaturate(ceilf(quad.TopLeft->X - 0.5f));
+    const int right = ImGui_ImplPixwerk_TruncSaturate(floorf(quad.TopRight->X - 0.5f));
+    const int top = ImGui_ImplPixwerk_TruncSaturate(ceilf(quad.TopLeft->Y - 0.5f));
+    const int bottom = ImGui_ImplPixwerk_TruncSaturate(floorf(quad.BottomLeft->Y - 0.5f));
+    *xs = left > x0 ? left : x0;
+    *xe = right < x1 - 1 ? right : x1 - 1;
+    *ys = top > y0 ? top : y0;
+    *ye = bottom < y1 - 1 ? bottom : y1 - 1;
+    return *xe >= *xs && *ye >= *ys;
+}
+
+// A colour channel of a vertex (a whole number 0 to 255) as a byte: truncated, low 8 bits.
+static inline ImU8 ImGui_ImplPixwerk_ColorByte(float value)
+{
+    if (!(value >= 0.0f) || value >= 4294967296.0f)
+        return 0;
+    return (ImU8)((ImU32)value & 0xFF);
+}
+
+static inline void ImGui_ImplPixwerk_StoreSolidRun(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_FastPixelAccess*, int xs, int xe, int y, ImU32 raw)
+{
+    ImU32* word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4));
+    for (int x = xs; x <= xe; x++, word++)
+        ImGui_ImplPixwerk_StoreWord(word, raw);
+}
+
+static inline void ImGui_ImplPixwerk_StoreSolidRun(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_GenericPixelAccess*, int xs, int xe, int y, ImU32 raw)
+{
+    for (int x = xs; x <= xe; x++)
+        ImGui_ImplPixwerk_WritePixelRaw(target, x, y, raw);
+}
+
+static inline ImU32 ImGui_ImplPixwerk_PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_FastPixelAccess*, ImU8 r, ImU8 g, ImU8 b)
+{
+    return ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255);
+}
+
+static inline ImU32 ImGui_ImplPixwerk_PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_GenericPixelAccess*, ImU8 r, ImU8 g, ImU8 b)
+{
+    // On an indexed target this is the one palette lookup of the rectangle.
+    return target.Pack(target, r, g, b, 255);
+}
+
+template <typename PixelAccess>
+static void ImGui_ImplPixwerk_RenderSolidRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    int xs, xe, ys, ye;
+    if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
+        return;
+    PixelAccess access;
+    if (a == 255)
+    {
+        // Opaque: packed once, stored without reading the target.
+        const ImU32 raw = ImGui_ImplPixwerk_PackOpaque(target, &access, r, g, b);
+        for (int y = ys; y <= ye; y++)
+            ImGui_ImplPixwerk_StoreSolidRun(target, &access, xs, xe, y, raw);
+        return;
+    }
+    if (a == 0)
+        return;
+    for (int y = ys; y <= ye; y++)
+    {
+        access.BeginRow(target, xs, y);
+        for (int x = xs; x <= xe; x++)
+        {
+            access.Blend(target, x, y, r, g, b, a);
+            access.Advance();
+        }
+    }
+}
+
+template <typename PixelAccess>
+static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    int xs, xe, ys, ye;
+    if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
+        return;
+    const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
+    const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
+    const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
+    const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
+
+    const float dudx = (tr.U - tl.U) / (tr.X - tl.X);
+    const float dvdx = (tr.V - tl.V) / (tr.X - tl.X);
+    const float dudy = (bl.U - tl.U) / (bl.Y - tl.Y);
+    const float dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
+    // Texture coordinates extended to the framebuffer origin, so that clipping never shifts the texture.
+    const float u_base = fmaf(-tl.Y, dudy, fmaf(-tl.X, dudx, tl.U));
+    const float v_base = fmaf(-tl.Y, dvdy, fmaf(-tl.X, dvdx, tl.V));
+    const int wmax = texture.Width - 1;
+    const int hmax = texture.Height - 1;
+
+    PixelAccess access;
+    for (int y = ys; y <= ye; y++)
+    {
+        const float px = (float)xs + 0.5f;
+        const float py = (float)y + 0.5f;
+        float u = fmaf(py, dudy, fmaf(px, dudx, u_base));
+        float v = fmaf(py, dvdy, fmaf(px, dvdx, v_base));
+        access.BeginRow(target, xs, y);
+        for (int x = xs; x <= xe; x++)
+        {
+            ImU8 cr = r, cg = g, cb = b, ca = a;
+            ImGui_ImplPixwerk_ModulateTexel(texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
+            access.Blend(target, x, y, cr, cg, cb, ca);
+            access.Advance();
+            u += dudx;
+            v += dvdx;
+        }
+    }
+}
+
+static void ImGui_ImplPixwerk_RenderSolidRectFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImGui_ImplPixwerk_RenderSolidRect<ImGui_ImplPixwerk_FastPixelAccess>(target, quad, x0, y0, x1, y1, r, g, b, a);
+}
+
+static void ImGui_ImplPixwerk_RenderSolidRectGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImGui_ImplPixwerk_RenderSolidRect<ImGui_ImplPixwerk_GenericPixelAccess>(target, quad, x0, y0, x1, y1, r, g, b, a);
+}
+
+static void ImGui_ImplPixwerk_RenderTexturedRectFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTexturedRect<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+
+static void ImGui_ImplPixwerk_RenderTexturedRectGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTexturedRect<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Rectangle detection
+//-----------------------------------------------------------------------------
+
+static inline bool ImGui_ImplPixwerk_NearEqual(float a, float b)
+{
+    return fabsf(a - b) <= 1e-4f;  // false when either is NaN
+}
+
+static inline bool ImGui_ImplPixwerk_SameColor(const ImGui_ImplPixwerk_RasterVertex& p, const ImGui_ImplPixwerk_RasterVertex& q)
+{
+    return p.R == q.R && p.G == q.G && p.B == q.B && p.A == q.A;
+}
+
+// Six indices naming exactly four distinct vertices at the corners of an axis-aligned box.
+// The triangles they form are not examined: any order, winding or pairing stands for the box.
+static bool ImGui_ImplPixwerk_DetectQuad(const ImGui_ImplPixwerk_RasterVertex* vertices, const ImDrawIdx* indices, int vtx_offset, ImU32 first, ImGui_ImplPixwerk_Quad* quad)
+{
+    int numbers[4];
+    int count = 0;
+    for (int j = 0; j < 6; j++)
+    {
+        // Wrapping unsigned sum: the draw data guarantees it names a vertex, and no signed overflow can occur.
+        const int n = (int)((ImU32)vtx_offset + (ImU32)indices[first + (ImU32)j]);
+        bool seen = false;
+        for (int k = 0; k < count; k++)
+            if (numbers[k] == n)
+                seen = true;
+        if (seen)
+            continue;
+        if (count == 4)
+            return false;
+        numbers[count++] = n;
+    }
+    if (count != 4)
+        return false;
+
+    const ImGui_ImplPixwerk_RasterVertex* corners[4] = { &vertices[numbers[0]], &vertices[numbers[1]], &vertices[numbers[2]], &vertices[numbers[3]] };
+    float min_x = corners[0]->X, max_x = corners[0]->X, min_y = corners[0]->Y, max_y = corners[0]->Y;
+    for (int k = 1; k < 4; k++)
+    {
+        if (corners[k]->X < min_x) min_x = corners[k]->X;
+        if (max_x < corners[k]->X) max_x = corners[k]->X;
+        if (corners[k]->Y < min_y) min_y = corners[k]->Y;
+        if (max_y < corners[k]->Y) max_y = corners[k]->Y;
+    }
+    if (!(max_x > min_x) || !(max_y > min_y))
+        return false;
+
+    quad->TopLeft = quad->TopRight = quad->BottomRight = quad->BottomLeft = nullptr;
+    for (int k = 0; k < 4; k++)
+    {
+        const ImGui_ImplPixwerk_RasterVertex* c = corners[k];
+        const bool at_min_x = ImGui_ImplPixwerk_NearEqual(c->X, min_x), at_max_x = ImGui_ImplPixwerk_NearEqual(c->X, max_x);
+        const bool at_min_y = ImGui_ImplPixwerk_NearEqual(c->Y, min_y), at_max_y = ImGui_ImplPixwerk_NearEqual(c->Y, max_y);
+        if (at_min_x && at_min_y)       quad->TopLeft = c;
+        else if (at_max_x && at_min_y)  quad->TopRight = c;
+        else if (at_max_x && at_max_y)  quad->BottomRight = c;
+        else if (at_min_x && at_max_y)  quad->BottomLeft = c;
+        else                            return false;
+    }
+    return quad->TopLeft && quad->TopRight && quad->BottomRight && quad->BottomLeft;
+}
+
+static bool ImGui_ImplPixwerk_QuadHasConstantColor(const ImGui_ImplPixwerk_Quad& quad)
+{
+    return ImGui_ImplPixwerk_SameColor(*quad.TopLeft, *quad.TopRight)
+        && ImGui_ImplPixwerk_SameColor(*quad.TopLeft, *quad.BottomRight)
+        && ImGui_ImplPixwerk_SameColor(*quad.TopLeft, *quad.BottomLeft);
+}
+
+// True when all four corners sample one texel (Dear ImGui's untextured shapes use its white texel).
+static bool ImGui_ImplPixwerk_QuadGetConstantTexel(const ImGui_ImplPixwerk_SurfaceInfo& texture, const ImGui_ImplPixwerk_Quad& quad, int* out_tx, int* out_ty)
+{
+    const int wmax = texture.Width - 1, hmax = texture.Height - 1;
+    const ImGui_ImplPixwerk_RasterVertex* corners[4] = { quad.TopLeft, quad.TopRight, quad.BottomRight, quad.BottomLeft };
+    int tx[4], ty[4];
+    for (int k = 0; k < 4; k++)
+    {
+        tx[k] = ImGui_ImplPixwerk_TexelIndex(corners[k]->U, wmax);
+        ty[k] = ImGui_ImplPixwerk_TexelIndex(corners[k]->V, hmax);
+    }
+    for (int k = 1; k < 4; k++)
+        if (tx[k] != tx[0] || ty[k] != ty[0])
+            return false;
+    *out_tx = tx[0];
+    *out_ty = ty[0];
+    return true;
+}
+
+// True when the texture coordinates are an affine function of the position (images, glyphs).
+static bool ImGui_ImplPixwerk_QuadHasLinearUV(const ImGui_ImplPixwerk_Quad& quad)
+{
+    const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
+    const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
+    const ImGui_ImplPixwerk_RasterVertex& br = *quad.BottomRight;
+    const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
+    if (!ImGui_ImplPixwerk_NearEqual(tl.Y, tr.Y) || !ImGui_ImplPixwerk_NearEqual(bl.Y, br.Y) ||
+        !ImGui_ImplPixwerk_NearEqual(tl.X, bl.X) || !ImGui_ImplPixwerk_NearEqual(tr.X, br.X))
+        return false;
+    const float eu = (tl.U + (tr.U - tl.U)) + (bl.U - tl.U);
+    const float ev = (tl.V + (tr.V - tl.V)) + (bl.V - tl.V);
+    return ImGui_ImplPixwerk_NearEqual(eu, br.U) && ImGui_ImplPixwerk_NearEqual(ev, br.V);
+}
+
+static inline void ImGui_ImplPixwerk_RenderSolidRectWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImGui_ImplPixwerk_RenderSolidRectFast(target, quad, x0, y0, x1, y1, r, g, b, a);
+}
+static inline void ImGui_ImplPixwerk_RenderSolidRectWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImGui_ImplPixwerk_RenderSolidRectGeneric(target, quad, x0, y0, x1, y1, r, g, b, a);
+}
+static inline void ImGui_ImplPixwerk_RenderTexturedRectWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTexturedRectFast(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+static inline void ImGui_ImplPixwerk_RenderTexturedRectWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTexturedRectGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+
+template <typename PixelAccess>
+static bool ImGui_ImplPixwerk_TryRenderQuad(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    if (!ImGui_ImplPixwerk_QuadHasConstantColor(quad))
+        return false;
+    PixelAccess* variant = nullptr;
+    const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
+    ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
+    if (texture == nullptr)
+    {
+        ImGui_ImplPixwerk_RenderSolidRectWith(variant, target, quad, x0, y0, x1, y1, r, g, b, a);
+        return true;
+    }
+    int tx, ty;
+    if (ImGui_ImplPixwerk_QuadGetConstantTexel(*texture, quad, &tx, &ty))
+    {
+        ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, tx, ty, &r, &g, &b, &a);
+        ImGui_ImplPixwerk_RenderSolidRectWith(variant, target, quad, x0, y0, x1, y1, r, g, b, a);
+        return true;
+    }
+    if (ImGui_ImplPixwerk_QuadHasLinearUV(quad))
+    {
+        ImGui_ImplPixwerk_RenderTexturedRectWith(variant, target, *texture, alpha_only, quad, x0, y0, x1, y1);
+        return true;
+    }
+    return false;
+}
+
+static bool ImGui_ImplPixwerk_TryRenderQuadFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    return ImGui_ImplPixwerk_TryRenderQuad<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+
+static bool ImGui_ImplPixwerk_TryRenderQuadGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    return ImGui_ImplPixwerk_TryRenderQuad<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Backend lifecycle and texture requests
+//-----------------------------------------------------------------------------
+
+// Backend data stored in io.BackendRendererUserData to allow support for multiple Dear ImGui contexts.
+struct ImGui_ImplPixwerk_Data
+{
+    ImVector<ImGui_ImplPixwerk_RasterVertex> VertexCache;   // current draw list's vertices in framebuffer pixels; grows, never shrinks
+
+    ImGui_ImplPixwerk_Data() {}
+};
+
+static ImGui_ImplPixwerk_Data* ImGui_ImplPixwerk_GetBackendData()
+{
+    return ImGui::GetCurrentContext() ? (ImGui_ImplPixwerk_Data*)ImGui::GetIO().BackendRendererUserData : nullptr;
+}
+
+bool ImGui_ImplPixwerk_Init()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    IMGUI_CHECKVERSION();
+    IM_ASSERT(io.BackendRendererUserData == nullptr && "Already initialized a renderer backend!");
+
+    ImGui_ImplPixwerk_Data* bd = IM_NEW(ImGui_ImplPixwerk_Data)();
+    io.BackendRendererUserData = (void*)bd;
+    io.BackendRendererName = "imgui_impl_pixwerk";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // We honor the ImDrawCmd::VtxOffset field, allowing for large meshes.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;   // We serve ImTextureData requests ourselves.
+    return true;
+}
+
+static void ImGui_ImplPixwerk_DestroyDeviceObjects();
+
+void ImGui_ImplPixwerk_Shutdown()
+{
+    ImGui_ImplPixwerk_Data* bd = ImGui_ImplPixwerk_GetBackendData();
+    IM_ASSERT(bd != nullptr && "No renderer backend to shutdown, or already shutdown?");
+    ImGuiIO& io = ImGui::GetIO();
+    ImGuiPlatformIO& platform_io = ImGui::GetPlatformIO();
+
+    ImGui_ImplPixwerk_DestroyDeviceObjects();
+    io.BackendRendererName = nullptr;
+    io.BackendRendererUserData = nullptr;
+    io.BackendFlags &= ~(ImGuiBackendFlags_RendererHasVtxOffset | ImGuiBackendFlags_RendererHasTextures);
+#if IMGUI_VERSION_NUM >= 19240
+    platform_io.ClearRendererHandlers();
+#else
+    platform_io.Renderer_TextureMaxWidth = 0;
+    platform_io.Renderer_TextureMaxHeight = 0;
+    platform_io.Renderer_RenderState = nullptr;
+#endif
+    IM_DELETE(bd);
+}
+
+void ImGui_ImplPixwerk_NewFrame()
+{
+    ImGui_ImplPixwerk_Data* bd = ImGui_ImplPixwerk_GetBackendData();
+    IM_ASSERT(bd != nullptr && "Context or backend not initialized! Did you call ImGui_ImplPixwerk_Init()?");
+    IM_UNUSED(bd);
+}
+
+static const ImGui_ImplPixwerk_PixelFormat* ImGui_ImplPixwerk_GetTextureFormat(const ImTextureData* tex)
+{
+    if (tex->Format == ImTextureFormat_RGBA32)
+        return ImGui_ImplPixwerk_GetBuiltinPixelFormat(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888);
+    if (tex->Format == ImTextureFormat_Alpha8)
+        return ImGui_ImplPixwerk_GetBuiltinPixelFormat(ImGui_ImplPixwerk_BuiltinFormat_Alpha8);
+    IM_ASSERT(false && "Unsupported ImTextureData format for imgui_impl_pixwerk");
+    return nullptr;
+}
+
+// Our records alias Dear ImGui's own texels: nothing is copied, on creation or on update.
+static void ImGui_ImplPixwerk_DescribeTexture(ImGui_ImplPixwerk_Texture* pixwerk_texture, ImTextureData* tex, const ImGui_ImplPixwerk_PixelFormat* format)
+{
+    pixwerk_texture->Pixels = (const unsigned char*)tex->GetPixels();
+    pixwerk_texture->Width = tex->Width;
+    pixwerk_texture->Height = tex->Height;
+    pixwerk_texture->Pitch = tex->GetPitch();
+    pixwerk_texture->Format = format;
+}
+
+void ImGui_ImplPixwerk_UpdateTexture(ImTextureData* tex)
+{
+    const ImGui_ImplPixwerk_PixelFormat* format = ImGui_ImplPixwerk_GetTextureFormat(tex);
+    if (tex->Status == ImTextureStatus_WantCreate)
+    {
+        IM_ASSERT(tex->TexID == ImTextureID_Invalid && tex->BackendUserData == nullptr);
+        ImGui_ImplPixwerk_Texture* pixwerk_texture = IM_NEW(ImGui_ImplPixwerk_Texture)();
+        memset((void*)pixwerk_texture, 0, sizeof(*pixwerk_texture));
+        ImGui_ImplPixwerk_DescribeTexture(pixwerk_texture, tex, format);
+        tex->BackendUserData = pixwerk_texture;
+        tex->SetTexID((ImTextureID)(intptr_t)pixwerk_texture);
+        tex->SetStatus(ImTextureStatus_OK);
+    }
+    else if (tex->Status == ImTextureStatus_WantUpdates)
+    {
+        // Dear ImGui may have moved or resized the buffer; the update rectangles need no copy.
+        ImGui_ImplPixwerk_Texture* pixwerk_texture = (ImGui_ImplPixwerk_Texture*)tex->BackendUserData;
+        IM_ASSERT(pixwerk_texture != nullptr);
+        ImGui_ImplPixwerk_DescribeTexture(pixwerk_texture, tex, format);
+        tex->SetStatus(ImTextureStatus_OK);
+    }
+    else if (tex->Status == ImTextureStatus_WantDestroy)
+    {
+        if (ImGui_ImplPixwerk_Texture* pixwerk_texture = (ImGui_ImplPixwerk_Texture*)tex->BackendUserData)
+            IM_DELETE(pixwerk_texture);
+        tex->BackendUserData = nullptr;
+        tex->SetTexID(ImTextureID_Invalid);
+        tex->SetStatus(ImTextureStatus_Destroyed);
+    }
+}
+
+// Textures shared with other contexts (RefCount > 1) stay alive for them.
+static void ImGui_ImplPixwerk_DestroyDeviceObjects()
+{
+    ImGuiPlatformIO& platform_io = ImGui::GetPlatformIO();
+    for (ImTextureData* tex : platform_io.Textures)
+        if (tex->RefCount == 1)
+        {
+            tex->SetStatus(ImTextureStatus_WantDestroy);
+            ImGui_ImplPixwerk_UpdateTexture(tex);
+        }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame driver
+//-----------------------------------------------------------------------------
+
+static inline void ImGui_ImplPixwerk_SetupRasterVertex(ImGui_ImplPixwerk_RasterVertex* out, const ImDrawVert& in, const ImVec2& clip_off, const ImVec2& clip_scale)
+{
+    out->X = (in.pos.x - clip_off.x) * clip_scale.x;
+    out->Y = (in.pos.y - clip_off.y) * clip_scale.y;
+    out->U = in.uv.x;
+    out->V = in.uv.y;
+    out->R = (float)(in.col & 0xFF);
+    out->G = (float)((in.col >> 8) & 0xFF);
+    out->B = (float)((in.col >> 16) & 0xFF);
+    out->A = (float)((in.col >> 24) & 0xFF);
+}
+
+static void ImGui_ImplPixwerk_BuildVertexCache(ImVector<ImGui_ImplPixwerk_RasterVertex>* cache, const ImDrawList& draw_list, const ImVec2& clip_off, const ImVec2& clip_scale)
+{
+    const int count = draw_list.VtxBuffer.Size;
+    cache->resize(count);
+    ImGui_ImplPixwerk_RasterVertex* out = cache->Data;
+    const ImDrawVert* in = draw_list.VtxBuffer.Data;
+    for (int i = 0; i < count; i++)
+        ImGui_ImplPixwerk_SetupRasterVertex(&out[i], in[i], clip_off, clip_scale);
+}
+
+// A clamped clip coordinate (0 <= value <= float(limit)) truncated to int. float(limit) may round
+// above limit for sizes beyond 2^24, so the comparison is made in double to stay inside the target.
+static inline int ImGui_ImplPixwerk_ClipCoordToInt(float value, int limit)
+{
+    return (double)value >= (double)limit ? limit : (int)value;
+}
+
+// The command's clip rectangle in framebuffer pixels, clamped to it; false when nothing remains.
+static bool ImGui_ImplPixwerk_MapClipRect(const ImVec4& clip_rect, const ImVec2& clip_off, const ImVec2& clip_scale, const ImGui_ImplPixwerk_SurfaceInfo& target, int* x0, int* y0, int* x1, int* y1)
+{
+    ImVec2 clip_min((clip_rect.x - clip_off.x) * clip_scale.x, (clip_rect.y - clip_off.y) * clip_scale.y);
+    ImVec2 clip_max((clip_rect.z - clip_off.x) * clip_scale.x, (clip_rect.w - clip_off.y) * clip_scale.y);
+    // A NaN would pass the comparisons below and has no defined conversion to int: draw nothing.
+    if (clip_min.x != clip_min.x || clip_min.y != clip_min.y || clip_max.x != clip_max.x || clip_max.y != clip_max.y)
+        return false;
+    if (clip_min.x < 0.0f) clip_min.x = 0.0f;
+    if (clip_min.y < 0.0f) clip_min.y = 0.0f;
+    if (clip_max.x > (float)target.Width) clip_max.x = (float)target.Width;
+    if (clip_max.y > (float)target.Height) clip_max.y = (float)target.Height;
+    if (clip_max.x <= clip_min.x || clip_max.y <= clip_min.y)
+        return false;
+    *x0 = ImGui_ImplPixwerk_ClipCoordToInt(clip_min.x, target.Width);
+    *y0 = ImGui_ImplPixwerk_ClipCoordToInt(clip_min.y, target.Height);
+    *x1 = ImGui_ImplPixwerk_ClipCoordToInt(clip_max.x, target.Width);
+    *y1 = ImGui_ImplPixwerk_ClipCoordToInt(clip_max.y, target.Height);
+    return true;
+}
+
+// The texture bound to the commands being drawn, described again only when the identifier changes.
+struct ImGui_ImplPixwerk_BoundTexture
+{
+    ImTextureID                     Id;
+    ImGui_ImplPixwerk_SurfaceInfo   Info;
+    bool                            Valid;
+    bool                            AlphaOnly;
+
+    ImGui_ImplPixwerk_BoundTexture() : Id((ImTextureID)0), Valid(false), AlphaOnly(false) {}
+};
+
+static void ImGui_ImplPixwerk_BindTexture(ImGui_ImplPixwerk_BoundTexture* bound, ImTextureID id)
+{
+    if (id == bound->Id)
+        return;
+    bound->Id = id;
+    bound->Valid = false;
+    bound->AlphaOnly = false;
+    if (id == (ImTextureID)0)
+        return;
+    ImGui_ImplPixwerk_InitTextureInfo(&bound->Info, (const ImGui_ImplPixwerk_Texture*)(intptr_t)id);
+    bound->Valid = bound->Info.Pixels != nullptr && bound->Info.Width > 0 && bound->Info.Height > 0 && bound->Info.Pitch > 0;
+    bound->AlphaOnly = bound->Valid && bound->Info.IsAlpha8;
+}
+
+// The variant is fixed once per call, by the target alone.
+static inline bool ImGui_ImplPixwerk_TryRenderQuadWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    return ImGui_ImplPixwerk_TryRenderQuadFast(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+static inline bool ImGui_ImplPixwerk_TryRenderQuadWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    return ImGui_ImplPixwerk_TryRenderQuadGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1);
+}
+static inline void ImGui_ImplPixwerk_RenderTriangleWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                                        const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2, int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTriangleFast(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+}
+static inline void ImGui_ImplPixwerk_RenderTriangleWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                                        const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2, int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_RenderTriangleGeneric(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+}
+
+// Six indices at a time as one rectangle where they form one, otherwise three at a time as triangles.
+template <typename PixelAccess>
+static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                                   const ImGui_ImplPixwerk_RasterVertex* vertices, const ImDrawIdx* indices, const ImDrawCmd& cmd,
+                                                   int x0, int y0, int x1, int y1)
+{
+    ImGui_ImplPixwerk_Quad quad;
+    for (ImU32 i = 0; i + 2 < cmd.ElemCount; )
+    {
+        if (i + 5 < cmd.ElemCount && ImGui_ImplPixwerk_DetectQuad(vertices, indices, (int)cmd.VtxOffset, cmd.IdxOffset + i, &quad)
+            && ImGui_ImplPixwerk_TryRenderQuadWith((PixelAccess*)nullptr, target, texture, alpha_only, quad, x0, y0, x1, y1))
+        {
+            i += 6;
+            continue;
+        }
+        const ImDrawIdx* idx = indices + cmd.IdxOffset + i;
+        const ImGui_ImplPixwerk_RasterVertex& p0 = vertices[cmd.VtxOffset + (ImU32)idx[0]];
+        const ImGui_ImplPixwerk_RasterVertex& p1 = vertices[cmd.VtxOffset + (ImU32)idx[1]];
+        const ImGui_ImplPixwerk_RasterVertex& p2 = vertices[cmd.VtxOffset + (ImU32)idx[2]];
+        ImGui_ImplPixwerk_RenderTriangleWith((PixelAccess*)nullptr, target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+        i += 3;
+    }
+}
+
+void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_Framebuffer* framebuffer)
+{
+    ImGui_ImplPixwerk_Data* bd = ImGui_ImplPixwerk_GetBackendData();
+    if (bd == nullptr || draw_data == nullptr)
+        return;
+
+    // Serve texture requests first: they are due even when nothing can be drawn.
+    if (draw_data->Textures != nullptr)
+        for (ImTextureData* tex : *draw_data->Textures)
+            if (tex->Status != ImTextureStatus_OK)
+                ImGui_ImplPixwerk_UpdateTexture(tex);
+
+    if (framebuffer == nullptr || framebuffer->Pixels == nullptr || framebuffer->Width <= 0 || framebuffer->Height <= 0 || framebuffer->Pitch <= 0)
+        return;
+    ImGui_ImplPixwerk_SurfaceInfo target;
+    ImGui_ImplPixwerk_InitBufferInfo(&target, framebuffer);
+    if (target.Format->BytesPerPixel < 1)
+        return;
+
+    // Will project scissor/clipping rectangles into framebuffer space
+    const ImVec2 clip_off = draw_data->DisplayPos;         // (0,0) unless using multi-viewports
+    const ImVec2 clip_scale = draw_data->FramebufferScale; // (1,1) unless using retina display which are often (2,2)
+    ImGui_ImplPixwerk_BoundTexture bound;
+
+    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    {
+        const ImDrawList* draw_list = draw_data->CmdLists[n];
+        ImGui_ImplPixwerk_BuildVertexCache(&bd->VertexCache, *draw_list, clip_off, clip_scale);
+        const ImGui_ImplPixwerk_RasterVertex* vertices = bd->VertexCache.Data;
+        const ImDrawIdx* indices = draw_list->IdxBuffer.Data;
+
+        for (int cmd_i = 0; cmd_i < draw_list->CmdBuffer.Size; cmd_i++)
+        {
+            const ImDrawCmd* pcmd = &draw_list->CmdBuffer[cmd_i];
+            if (pcmd->UserCallback != nullptr)
+            {
+                // There is no render state to reset: the marker is simply skipped.
+                if (pcmd->UserCallback != ImDrawCallback_ResetRenderState)
+                    pcmd->UserCallback(draw_list, pcmd);
+                continue;
+            }
+            if (pcmd->ElemCount == 0)
+                continue;
+
+            int x0, y0, x1, y1;
+            if (!ImGui_ImplPixwerk_MapClipRect(pcmd->ClipRect, clip_off, clip_scale, target, &x0, &y0, &x1, &y1))
+                continue;
+
+            // Bind texture
+            ImGui_ImplPixwerk_BindTexture(&bound, pcmd->GetTexID());
+            const ImGui_ImplPixwerk_SurfaceInfo* texture = bound.Valid ? &bound.Info : nullptr;
+
+            // Draw
+            if (target.UseFastPath)
+                ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, bound.AlphaOnly, vertices, indices, *pcmd, x0, y0, x1, y1);
+            else
+                ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, bound.AlphaOnly, vertices, indices, *pcmd, x0, y0, x1, y1);
+        }
+    }
+}
+
+//-----------------------------------------------------------------------------
+
+#endif // #ifndef IMGUI_DISABLE
