@@ -30,10 +30,8 @@ struct ExampleFramebuffer
 
     ExampleFramebuffer() : Surface(NULL), SurfaceFormat(0) { memset(&Format, 0, sizeof(Format)); memset(&Pixwerk, 0, sizeof(Pixwerk)); }
     ~ExampleFramebuffer() { Palette.clear(); Storage.clear(); }
-
-private:
-    ExampleFramebuffer(const ExampleFramebuffer&);
-    ExampleFramebuffer& operator=(const ExampleFramebuffer&);
+    ExampleFramebuffer(const ExampleFramebuffer&) = delete;
+    ExampleFramebuffer& operator=(const ExampleFramebuffer&) = delete;
 };
 
 // The byte count has to fit the int size of an ImVector. Compared in 64 bits, so that a product
