@@ -41,7 +41,8 @@ struct ImGui_ImplPixwerk_PixelFormat
 
 // The ten built-in formats. The names of 32- and 24-bit formats give the byte order in memory (little-endian),
 // those of 16-bit formats the channels from the most significant bit down.
-enum ImGui_ImplPixwerk_BuiltinFormat
+// The underlying type is fixed so that any int, negative ones included, is a valid value to pass.
+enum ImGui_ImplPixwerk_BuiltinFormat : int
 {
     ImGui_ImplPixwerk_BuiltinFormat_RGBA8888 = 0,   // bytes R, G, B, A (ImTextureFormat_RGBA32); used wherever a format pointer is null
     ImGui_ImplPixwerk_BuiltinFormat_BGRA8888 = 1,   // bytes B, G, R, A (the common 0xAARRGGBB word)
