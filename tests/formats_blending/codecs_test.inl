@@ -51,6 +51,40 @@ TEST(RawPixelAccess, EverySizeFromZeroToFive)
     }
 }
 
+#ifdef PIXWERK_TEST_HAS_GUARD_PAGES
+// A surface of 3 GiB, reserved but never committed beyond the one page touched: its last row
+// lies past 2^31 bytes, where an address formed in 32-bit int arithmetic would go wrong.
+TEST(RawPixelAccess, SurfacesBeyondTwoGigabytes)
+{
+    if (sizeof(void*) < 8)
+        GTEST_SKIP() << "needs a 64-bit address space";
+    const int pitch = 1 << 20, height = 3072;
+    const size_t size = (size_t)pitch * height;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        GTEST_SKIP() << "cannot reserve 3 GiB of address space here";
+    unsigned char* pixels = static_cast<unsigned char*>(memory);
+    const int x = 3, y = height - 1;
+    for (int n : { 0, 7, 9 })
+    {
+        SCOPED_TRACE(testing::Message() << "format " << n);
+        SurfaceInfo surface;
+        ImGui_ImplPixwerk_InitSurfaceInfo(&surface, pixels, pitch, 4, height, Builtin(n));
+        unsigned char* pixel = pixels + (size_t)y * pitch + (size_t)x * Builtin(n)->BytesPerPixel;
+        const Rgba color = { 10, 20, 30, 255 };
+        ImGui_ImplPixwerk_WritePixelRaw(surface, x, y, Pack(surface, color));
+        EXPECT_EQ(pixel[0], n == 9 ? 255 : 10);
+        const Rgba read = ReadRGBA(surface, x, y);
+        EXPECT_EQ(read, n == 9 ? (Rgba{ 255, 255, 255, 255 }) : color);
+        EXPECT_EQ(ImGui_ImplPixwerk_ReadPixelAlpha(surface, x, y), 255);
+        ImGui_ImplPixwerk_BlendPixelGeneric(surface, x, y, 0, 0, 0, 0);
+        EXPECT_EQ(ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), Pack(surface, color));
+        memset(pixel, 0, 4);
+    }
+    munmap(memory, size);
+}
+#endif
+
 static ImU32 RoundedDivision(ImU32 numerator, ImU32 denominator) { return (2 * numerator + denominator) / (2 * denominator); }
 
 TEST(ChannelWidth, StatedValues)
