@@ -25,6 +25,18 @@
 #include <stdint.h>     // intptr_t
 #include <string.h>     // memcpy, memset
 
+// Pixel counters for profiling: a build may define these to see how much work a frame does
+// (pixels visited by a scan, read-modify-written by a blend, stored without reading).
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_VISITED
+#define IMGUI_IMPL_PIXWERK_COUNT_VISITED(n) ((void)0)
+#endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_BLENDED
+#define IMGUI_IMPL_PIXWERK_COUNT_BLENDED(n) ((void)0)
+#endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_STORED
+#define IMGUI_IMPL_PIXWERK_COUNT_STORED(n)  ((void)0)
+#endif
+
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
 //-----------------------------------------------------------------------------
@@ -561,9 +573,11 @@ static inline void ImGui_ImplPixwerk_BlendPixelFast(const ImGui_ImplPixwerk_Surf
         return;
     if (a == 255)
     {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
         ImGui_ImplPixwerk_StoreWord(word, ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255));
         return;
     }
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
     ImU8 dr, dg, db, da;
     ImGui_ImplPixwerk_UnpackFastRGBA(target.Fast, ImGui_ImplPixwerk_LoadWord(word), &dr, &dg, &db, &da);
     ImU8 or_, og, ob, oa;
@@ -577,9 +591,11 @@ static inline void ImGui_ImplPixwerk_BlendPixelGeneric(const ImGui_ImplPixwerk_S
         return;
     if (a == 255)
     {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
         ImGui_ImplPixwerk_WritePixelRaw(target, x, y, target.Pack(target, r, g, b, 255));
         return;
     }
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
     ImU8 dr, dg, db, da;
     ImGui_ImplPixwerk_ReadPixelRGBA(target, x, y, &dr, &dg, &db, &da);
     ImU8 or_, og, ob, oa;
@@ -745,6 +761,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     ye -= 1;
     if (xs > xe || ys > ye)
         return;
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED((ImS64)(xe - xs + 1) * (ye - ys + 1));
 
     float area = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y);
     if (area == 0.0f)
@@ -849,7 +866,10 @@ static inline bool ImGui_ImplPixwerk_QuadSpan(const ImGui_ImplPixwerk_Quad& quad
     *xe = right < x1 - 1 ? right : x1 - 1;
     *ys = top > y0 ? top : y0;
     *ye = bottom < y1 - 1 ? bottom : y1 - 1;
-    return *xe >= *xs && *ye >= *ys;
+    if (*xe < *xs || *ye < *ys)
+        return false;
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED((ImS64)(*xe - *xs + 1) * (*ye - *ys + 1));
+    return true;
 }
 
 // A colour channel of a vertex (a whole number 0 to 255) as a byte: truncated, low 8 bits.
@@ -895,6 +915,7 @@ static void ImGui_ImplPixwerk_RenderSolidRect(const ImGui_ImplPixwerk_SurfaceInf
     {
         // Opaque: packed once, stored without reading the target.
         const ImU32 raw = ImGui_ImplPixwerk_PackOpaque(target, &access, r, g, b);
+        IMGUI_IMPL_PIXWERK_COUNT_STORED((ImS64)(xe - xs + 1) * (ye - ys + 1));
         for (int y = ys; y <= ye; y++)
             ImGui_ImplPixwerk_StoreSolidRun(target, &access, xs, xe, y, raw);
         return;

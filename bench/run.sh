@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the benchmark: every renderer on every scene, each in its own process,
+# interleaved over several rounds, and prints one table (median of the rounds).
+#   bench/run.sh [BUILD_DIR] [ROUNDS] [REPS]
+# PNGs of each renderer's final frame land in BUILD_DIR/bench-out/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+rounds="${2:-3}"
+reps="${3:-200}"
+bin="$build/bench"
+out="$build/bench-out"
+mkdir -p "$out"
+[[ -x "$bin/pixwerk_bench" ]] || { echo "bench: $bin/pixwerk_bench not found; build first (tools/build.sh $build)" >&2; exit 1; }
+
+scenes=(demo text shapes image)
+runs=()
+for f in BGRA8888 RGB565 XRGB8888 Indexed8; do runs+=("pixwerk_bench --format $f"); done
+if [[ -x "$bin/pixwerk_bench_sdl" ]]; then
+    runs+=("pixwerk_bench_sdl --format ARGB8888" "pixwerk_bench_sdl --format RGB565")
+else
+    echo "bench: SDL2 was not found at build time; skipping the SDL software renderer" >&2
+fi
+if [[ -x "$bin/pixwerk_bench_osmesa" ]]; then
+    runs+=("LP_NUM_THREADS=0 pixwerk_bench_osmesa" "pixwerk_bench_osmesa")
+else
+    echo "bench: OSMesa (libosmesa6-dev) was not found at build time; skipping llvmpipe" >&2
+fi
+runs+=("pixwerk_bench --format memset" "pixwerk_bench --format blend")
+
+results="$out/results.txt"
+: > "$results"
+for ((round = 1; round <= rounds; round++)); do
+    echo "bench: round $round of $rounds" >&2
+    for scene in "${scenes[@]}"; do
+        for run in "${runs[@]}"; do
+            env_part=""; cmd="$run"
+            if [[ "$run" == LP_NUM_THREADS=* ]]; then env_part="${run%% *}"; cmd="${run#* }"; fi
+            png=()
+            [[ $round -eq 1 ]] && png=(--png "$out")
+            # shellcheck disable=SC2086
+            env $env_part "$bin/"$cmd --scene "$scene" --reps "$reps" "${png[@]}" | grep '^RESULT' >> "$results"
+        done
+    done
+done
+for scene in "${scenes[@]}"; do
+    for f in BGRA8888 RGB565 XRGB8888 Indexed8; do
+        "$bin/pixwerk_bench_counts" --scene "$scene" --format "$f" | grep '^RESULT' >> "$results"
+    done
+done
+
+# One table: median over the rounds, ratio to this backend's BGRA8888 time on the same scene.
+awk '
+function val(line, key,   m) { if (match(line, " " key "=[^ ]*")) { m = substr(line, RSTART + length(key) + 2, RLENGTH - length(key) - 2); return m } return "" }
+function median(list,   n, a, i, j, t) {
+    n = split(list, a, ",")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{
+    scene = val($0, "scene"); r = val($0, "renderer"); f = val($0, "format")
+    if (r == "pixwerk-counts") { counts[scene "|" f] = sprintf("%.2f / %.2f / %.2f", val($0, "visited") / 1e6, val($0, "blended") / 1e6, val($0, "stored") / 1e6); next }
+    key = scene "|" r "|" f
+    if (!(key in times)) { order[++n] = key; vtx[key] = val($0, "vertices"); idx[key] = val($0, "indices") }
+    times[key] = (key in times) ? times[key] "," val($0, "median_ms") : val($0, "median_ms")
+    if (r == "pixwerk") allocs[key] = val($0, "allocs_per_frame")
+    if (r == "llvmpipe") { glr = $0; sub(/.*gl_renderer="/, "", glr); sub(/".*/, "", glr); gl_renderer = glr }
+}
+END {
+    for (i = 1; i <= n; i++) { k = order[i]; med[k] = median(times[k]) }
+    printf "| scene | renderer | format | vertices | indices | median ms | ratio to pixwerk BGRA8888 | allocs/frame | Mpx visited / blended / stored |\n"
+    printf "|---|---|---|---:|---:|---:|---:|---:|---|\n"
+    for (i = 1; i <= n; i++) {
+        k = order[i]; split(k, p, "|")
+        base = med[p[1] "|pixwerk|BGRA8888"]
+        ratio = (base > 0) ? sprintf("%.2f", med[k] / base) : "-"
+        v = (p[2] == "floor") ? "-" : vtx[k]; x = (p[2] == "floor") ? "-" : idx[k]
+        a = (k in allocs) ? allocs[k] : ""; c = (p[2] == "pixwerk") ? counts[p[1] "|" p[3]] : ""
+        printf "| %s | %s | %s | %s | %s | %.3f | %s | %s | %s |\n", p[1], p[2], p[3], v, x, med[k], ratio, a, c
+    }
+    if (gl_renderer != "") printf "\nGL_RENDERER: %s\n", gl_renderer
+}' "$results"
+echo
+echo "PNGs: $out" >&2
