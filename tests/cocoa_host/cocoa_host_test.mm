@@ -327,6 +327,38 @@ TEST_F(CocoaHost, RetinaFrameFillsTheBitmapWithTheFirstRowAtTheTop)
     EXPECT_EQ(checked, 1);
 }
 
+// The layer can keep the window's last picture; the tests leave it beside
+// themselves (the README's picture of the example comes from here).
+TEST_F(CocoaHost, SavedBitmapIsTheWindowAsPpm)
+{
+    std::string path = std::string(OldDir) + "/pixwerk_cocoa.ppm";
+    PixwerkStandin_Settings& settings = PixwerkStandin_GetSettings();
+    settings.DisplayPassesBeforeQuit = 2;
+    settings.SaveBitmapPath = path.c_str();
+    std::vector<unsigned char> expected;
+    AfterPass = [&](int pass, AppView*) {
+        if (pass != 2)
+            return;
+        PixwerkStandin_WindowInfo w = PixwerkStandin_GetWindows()[0];
+        ASSERT_EQ(w.BitmapWidth, 1280);
+        ASSERT_EQ(w.BitmapHeight, 720);
+        const char header[] = "P6\n1280 720\n255\n";
+        expected.assign(header, header + sizeof(header) - 1);
+        for (int i = 0; i < 1280 * 720; i++)
+            for (int c : { 2, 1, 0 })
+                expected.push_back(w.Bitmap[i * 4 + c]);
+    };
+    EXPECT_EQ(Run(), 0);
+
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> saved(expected.size() + 1);
+    size_t read = fread(saved.data(), 1, saved.size(), f);
+    fclose(f);
+    saved.resize(read);
+    EXPECT_TRUE(saved == expected) << "saved " << read << " bytes, expected " << expected.size();
+}
+
 TEST_F(CocoaHost, FramebufferSizeFollowsBoundsTimesScale)
 {
     struct Case

@@ -244,17 +244,19 @@ extern "C" void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image
     int x0 = (int)fmax(0.0, floor(min_x)), x1 = (int)fmin((double)c->Width, ceil(max_x));
     int y0 = (int)fmax(0.0, floor(min_y)), y1 = (int)fmin((double)c->Height, ceil(max_y));
 
+    // Device pixel centres go back to user space through the inverse transform.
+    const double ia = m.D / det, ib = -m.B / det, ic = -m.C / det, id = m.A / det;
     const unsigned char* src = (const unsigned char*)image->Provider->Data;
     const double iw = (double)image->Width, ih = (double)image->Height;
     for (int y = y0; y < y1; y++)
     {
         unsigned char* dst_row = c->Pixels + (size_t)y * (size_t)c->Width * 4;
+        const double py = y + 0.5 - m.Ty;
         for (int x = x0; x < x1; x++)
         {
-            // Device pixel centre back to user space.
-            double px = x + 0.5 - m.Tx, py = y + 0.5 - m.Ty;
-            double ux = (m.D * px - m.C * py) / det;
-            double uy = (-m.B * px + m.A * py) / det;
+            const double px = x + 0.5 - m.Tx;
+            double ux = ia * px + ic * py;
+            double uy = ib * px + id * py;
             double u = (ux - rx) / rw;
             double v = (ry + rh - uy) / rh;
             if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0))
