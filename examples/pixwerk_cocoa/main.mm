@@ -53,6 +53,13 @@ static void ReleaseFramebuffer(ExampleFramebuffer* fb)
     fb->Pixwerk.Height = 0;
     fb->Pixwerk.Pitch = 0;
     fb->Storage.clear();
+    // A failed allocation leaves ImVector claiming the capacity it asked for, with no memory behind it:
+    // forget it, or the next rebuild of a size that fits would take the null block as allocated.
+    if (fb->Storage.Data == NULL)
+    {
+        fb->Storage.Size = 0;
+        fb->Storage.Capacity = 0;
+    }
 }
 
 static bool RebuildFramebuffer(ExampleFramebuffer* fb, int fb_w, int fb_h)

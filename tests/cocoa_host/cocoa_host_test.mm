@@ -537,6 +537,47 @@ TEST_F(CocoaHost, FailedImageCreateLeavesNothingAndIsRetriedNextPass)
     EXPECT_EQ(checked, 2);
 }
 
+static int g_FailPixelAllocations = 0;
+static void* FailingAlloc(size_t size, void*)
+{
+    if (size == (size_t)1280 * 720 * 4 && g_FailPixelAllocations > 0)
+    {
+        g_FailPixelAllocations--;
+        return NULL;
+    }
+    return malloc(size);
+}
+static void PlainFree(void* ptr, void*) { free(ptr); }
+
+TEST_F(CocoaHost, MissingPixelMemoryIsRetriedNextPass)
+{
+    ImGuiMemAllocFunc old_alloc;
+    ImGuiMemFreeFunc old_free;
+    void* old_user_data;
+    ImGui::GetAllocatorFunctions(&old_alloc, &old_free, &old_user_data);
+    ImGui::SetAllocatorFunctions(FailingAlloc, PlainFree, NULL);
+    g_FailPixelAllocations = 1;
+
+    PixwerkStandin_GetSettings().DisplayPassesBeforeQuit = 2;
+    std::vector<int> widths, capacities, raster_counts;
+    AfterPass = [&](int pass, AppView* view) {
+        if (pass == 0)
+            return;
+        ViewState s = StateOf(view);
+        widths.push_back(s.Framebuffer->Pixwerk.Width);
+        capacities.push_back(s.Framebuffer->Storage.Capacity);
+        raster_counts.push_back(s.RasterTimes->Count);
+    };
+    EXPECT_EQ(Run(), 0);
+    ImGui::SetAllocatorFunctions(old_alloc, old_free, old_user_data);
+
+    EXPECT_EQ(g_FailPixelAllocations, 0);
+    EXPECT_EQ(widths, std::vector<int>({ 0, 1280 }));
+    EXPECT_EQ(capacities, std::vector<int>({ 0, 1280 * 720 * 4 }));
+    EXPECT_EQ(raster_counts, std::vector<int>({ 0, 1 }));
+    EXPECT_EQ(PixwerkStandin_GetReport().ColorSpacesCreated, 1) << "nothing was asked of CoreGraphics without pixels";
+}
+
 TEST_F(CocoaHost, SizeWhoseByteCountExceedsIntIsNeverBuilt)
 {
     const double sizes[][2] = { { 30000.0, 20000.0 }, { 600000000.0, 1.0 } };
