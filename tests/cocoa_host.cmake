@@ -7,6 +7,7 @@ if(TARGET pixwerk_cocoa_standin)
   target_link_libraries(cocoa_host_tests PRIVATE imgui_impl_pixwerk example_common pixwerk_cocoa_standin
                         GTest::gtest GTest::gtest_main)
   target_compile_options(cocoa_host_tests PRIVATE ${PIXWERK_WARNINGS})
+  target_compile_definitions(cocoa_host_tests PRIVATE PIXWERK_COCOA_BITMAP_PATH="${CMAKE_CURRENT_BINARY_DIR}/pixwerk_cocoa.ppm")
   set_target_properties(cocoa_host_tests PROPERTIES OBJCXX_STANDARD 17 OBJCXX_STANDARD_REQUIRED ON LINKER_LANGUAGE OBJCXX)
   gtest_discover_tests(cocoa_host_tests DISCOVERY_TIMEOUT 60)
 endif()

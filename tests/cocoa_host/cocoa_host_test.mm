@@ -331,7 +331,7 @@ TEST_F(CocoaHost, RetinaFrameFillsTheBitmapWithTheFirstRowAtTheTop)
 // themselves (the README's picture of the example comes from here).
 TEST_F(CocoaHost, SavedBitmapIsTheWindowAsPpm)
 {
-    std::string path = std::string(OldDir) + "/pixwerk_cocoa.ppm";
+    std::string path = PIXWERK_COCOA_BITMAP_PATH;
     PixwerkStandin_Settings& settings = PixwerkStandin_GetSettings();
     settings.DisplayPassesBeforeQuit = 2;
     settings.SaveBitmapPath = path.c_str();
