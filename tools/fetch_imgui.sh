@@ -26,14 +26,20 @@ if [[ -n "${IMGUI_DIR:-}" ]]; then
     exit 0
 fi
 
+# Prints the unpacked copy under DEST_DIR and ends the script, when there is one.
+use_unpacked() {
+    local dir
+    for dir in "$dest"/imgui-*/; do
+        if [[ -f "$dir/imgui.h" ]]; then
+            check_version "${dir%/}"
+            echo "${dir%/}"
+            exit 0
+        fi
+    done
+}
+
 # Reuse what an earlier run unpacked: no network on a second run.
-for dir in "$dest"/imgui-*/; do
-    if [[ -f "$dir/imgui.h" ]]; then
-        check_version "${dir%/}"
-        echo "${dir%/}"
-        exit 0
-    fi
-done
+use_unpacked
 
 # The Debian mirror this machine's own apt configuration already uses.
 system_debian_mirror() {
@@ -92,12 +98,6 @@ if ! fetch_debian && ! fetch_git; then
     exit 1
 fi
 
-for dir in "$dest"/imgui-*/; do
-    if [[ -f "$dir/imgui.h" ]]; then
-        check_version "${dir%/}"
-        echo "${dir%/}"
-        exit 0
-    fi
-done
+use_unpacked
 echo "fetch_imgui: no imgui.h found after fetching" >&2
 exit 1
