@@ -780,7 +780,7 @@ enum class Drawn { Nothing, Solid, Textured };
 struct DecisionCase
 {
     const char* Name;
-    int Texture;            // 0 none, 1 RGBA 4 x 1, 2 alpha-only 2 x 2, 3 RGBA 64 x 64
+    int Texture;            // 0 none, 1 RGBA 4 x 1, 2 alpha-only 2 x 2, 3 RGBA 64 x 64, 4 RGBA 4 x 1 with the alpha-only flag
     float UV[8];
     int OddCorner;          // -1, or the corner whose channel below differs
     int OddChannel;         // 0 to 3: R, G, B, A; 4: R is not a number
@@ -805,6 +805,8 @@ TEST(RectangleDetection, Decision)
           { 0.3f, 0, 0.35f, 0, 0.35f, 0, 0.3f, 0 }, -1, 0, false, true, Drawn::Solid, RGBA{ 78, 78, 24, 255 }, 1 },
         { "all corners in one alpha-only texel: only alpha is multiplied", 2,
           { 0.1f, 0.1f, 0.2f, 0.1f, 0.2f, 0.2f, 0.1f, 0.2f }, -1, 0, false, true, Drawn::Solid, RGBA{ 200, 100, 50, 128 }, 1 },
+        { "alpha-only flag on an RGBA texel: its colour is not used", 4,
+          { 0.3f, 0, 0.35f, 0, 0.35f, 0, 0.3f, 0 }, -1, 0, false, true, Drawn::Solid, vertex, 1 },
         { "glyph-like quad: textured fill", 3, { 0.25f, 0, 0.5f, 0, 0.5f, 0.125f, 0.25f, 0.125f }, -1, 0, false, true, Drawn::Textured, vertex, -1 },
         { "quarter-turned texture: textured fill", 3, { 0, 1, 0, 0, 1, 0, 1, 1 }, -1, 0, false, true, Drawn::Textured, vertex, -1 },
         { "trapezoid in texture space: triangles", 3, { 0, 0, 1, 0, 1.01f, 1, 0, 1 }, -1, 0, false, false, Drawn::Nothing, vertex, -1 },
@@ -825,9 +827,9 @@ TEST(RectangleDetection, Decision)
             for (int y = 0; y < 64; y++)
                 for (int x = 0; x < 64; x++)
                     rgba64.Set(x, y, RGBA{ (ImU8)(4 * x), (ImU8)(4 * y), (ImU8)(x ^ y), (ImU8)(128 + x) });
-            Canvas* textures[4] = { nullptr, &rgba4, &alpha2, &rgba64 };
+            Canvas* textures[5] = { nullptr, &rgba4, &alpha2, &rgba64, &rgba4 };
             Canvas* texture = textures[tc.Texture];
-            const bool alpha_only = tc.Texture == 2;
+            const bool alpha_only = tc.Texture == 2 || tc.Texture == 4;
 
             Rect rect = MakeRect(2, 1, 14, 9, vertex, tc.UV);
             if (tc.OddCorner >= 0)
@@ -1096,21 +1098,25 @@ uint64_t EnvNumber(const char* name, uint64_t fallback)
     return text && *text ? strtoull(text, nullptr, 0) : fallback;
 }
 
-// Replay one failure with PIXWERK_DRAWING_SEED=<seed>; PIXWERK_DRAWING_CASES sets how many scenes run.
+// Other seeds with PIXWERK_DRAWING_SEED; PIXWERK_DRAWING_CASES scenes from PIXWERK_DRAWING_FIRST on.
 TEST(FastAgainstGeneric, RandomScenesGiveIdenticalBytesInEvery8888Format)
 {
     const uint64_t seed = EnvNumber("PIXWERK_DRAWING_SEED", 20261221);
+    const int first = (int)EnvNumber("PIXWERK_DRAWING_FIRST", 0);
     const int cases = (int)EnvNumber("PIXWERK_DRAWING_CASES", 20000);
     SceneStats stats;
-    for (int i = 0; i < cases; i++)
+    for (int i = first; i < first + cases; i++)
     {
         const std::string failure = RunScene(seed, i, &stats);
         if (!failure.empty())
         {
-            ADD_FAILURE() << "seed " << seed << ", scene " << i << ": " << failure;
+            ADD_FAILURE() << "seed " << seed << ", scene " << i << ": " << failure << "\n  replay: PIXWERK_DRAWING_SEED=" << seed
+                          << " PIXWERK_DRAWING_FIRST=" << i << " PIXWERK_DRAWING_CASES=1 drawing_tests --gtest_filter=FastAgainstGeneric.*";
             return;
         }
     }
+    if (cases < 1000)   // a replay: too few scenes for the statistics below
+        return;
     // The scenes must actually draw, and reach the rectangle fills, for the comparison to mean anything.
     EXPECT_GT(stats.Changed, cases);          // of 4 * cases format runs
     EXPECT_GT(stats.Rectangles, cases / 2);
