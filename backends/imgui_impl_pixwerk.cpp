@@ -24,6 +24,10 @@
 #include <math.h>       // floorf, ceilf, fabsf, fmaf
 #include <stdint.h>     // intptr_t
 #include <string.h>     // memcpy, memset
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>  // runs of one colour, four pixels at a time
+#define IMGUI_IMPL_PIXWERK_SSE2
+#endif
 
 // Pixel counters for profiling: a build may define these to see how much work a frame does
 // (pixels visited by a scan, read-modify-written by a blend, stored without reading).
@@ -516,6 +520,30 @@ static void ImGui_ImplPixwerk_InitSurfaceInfo(ImGui_ImplPixwerk_SurfaceInfo* inf
     }
 }
 
+// True while a surface's slots hold the functions InitSurfaceInfo chose for its class. Those are
+// pure, so drawing may read a texel once and reuse it, or inline the same body, and nothing changes.
+static bool ImGui_ImplPixwerk_HasOwnSlots(const ImGui_ImplPixwerk_SurfaceInfo& info)
+{
+    ImGui_ImplPixwerk_ReadRGBAFunc read_rgba;
+    ImGui_ImplPixwerk_ReadAlphaFunc read_alpha;
+    switch (info.FormatClass)
+    {
+    case ImGui_ImplPixwerk_FormatClass_RGBA8888:
+    case ImGui_ImplPixwerk_FormatClass_BGRA8888:
+    case ImGui_ImplPixwerk_FormatClass_ARGB8888:
+    case ImGui_ImplPixwerk_FormatClass_ABGR8888: read_rgba = ImGui_ImplPixwerk_ReadRGBAFast32; read_alpha = ImGui_ImplPixwerk_ReadAlphaFast32; break;
+    case ImGui_ImplPixwerk_FormatClass_RGB565:   read_rgba = ImGui_ImplPixwerk_ReadRGBARGB565; read_alpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; break;
+    case ImGui_ImplPixwerk_FormatClass_ARGB1555: read_rgba = ImGui_ImplPixwerk_ReadRGBAARGB1555; read_alpha = ImGui_ImplPixwerk_ReadAlphaARGB1555; break;
+    case ImGui_ImplPixwerk_FormatClass_RGBA4444: read_rgba = ImGui_ImplPixwerk_ReadRGBARGBA4444; read_alpha = ImGui_ImplPixwerk_ReadAlphaRGBA4444; break;
+    case ImGui_ImplPixwerk_FormatClass_RGB888:   read_rgba = ImGui_ImplPixwerk_ReadRGBARGB888; read_alpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; break;
+    case ImGui_ImplPixwerk_FormatClass_BGR888:   read_rgba = ImGui_ImplPixwerk_ReadRGBABGR888; read_alpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; break;
+    case ImGui_ImplPixwerk_FormatClass_Alpha8:   read_rgba = ImGui_ImplPixwerk_ReadRGBAAlpha8Surface; read_alpha = ImGui_ImplPixwerk_ReadAlphaAlpha8Surface; break;
+    case ImGui_ImplPixwerk_FormatClass_Indexed:  read_rgba = ImGui_ImplPixwerk_ReadRGBAIndexedSurface; read_alpha = ImGui_ImplPixwerk_ReadAlphaIndexedSurface; break;
+    default:                                     read_rgba = ImGui_ImplPixwerk_ReadRGBAGenericSurface; read_alpha = ImGui_ImplPixwerk_ReadAlphaGenericSurface; break;
+    }
+    return info.ReadRGBA == read_rgba && info.ReadAlpha == read_alpha;
+}
+
 static void ImGui_ImplPixwerk_InitBufferInfo(ImGui_ImplPixwerk_SurfaceInfo* info, const ImGui_ImplPixwerk_Framebuffer* framebuffer)
 {
     if (framebuffer == nullptr)
@@ -605,6 +633,96 @@ static inline void ImGui_ImplPixwerk_BlendPixelGeneric(const ImGui_ImplPixwerk_S
 
 // How the drawing operations reach target pixels. One description of the arithmetic is
 // shared by both variants through these two policies, so Fast and Generic cannot drift apart.
+// One colour blended into a run of words, one pixel after the other: the reference for the run below.
+static void ImGui_ImplPixwerk_BlendRunFastReference(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    for (int i = 0; i < count; i++)
+        ImGui_ImplPixwerk_BlendPixelFast(target, word + i, r, g, b, a);
+}
+
+// The same run, four pixels at a time. Every channel of an 8888 word is one byte, and the blend
+// of each byte is Mul255(src, a) + Mul255(dst, 255 - a) (alpha: a + Mul255(dst, 255 - a)), whose
+// integer steps all fit in 16-bit lanes, so the bytes come out exactly as one pixel at a time.
+static void ImGui_ImplPixwerk_BlendRunFast(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0 || count <= 0)
+        return;
+    if (a == 255)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(count);
+        const ImU32 raw = ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255);
+        for (int i = 0; i < count; i++)
+            ImGui_ImplPixwerk_StoreWord(word + i, raw);
+        return;
+    }
+    int i = 0;
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    const ImGui_ImplPixwerk_FastFormat32& fast = target.Fast;
+    const bool byte_channels = fast.HasAlpha && (fast.RMask | fast.GMask | fast.BMask | fast.AMask) == 0xFFFFFFFFu
+        && fast.RShift % 8 == 0 && fast.GShift % 8 == 0 && fast.BShift % 8 == 0 && fast.AShift % 8 == 0;
+    if (byte_channels && count >= 4)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(count & ~3);
+        // Source terms per byte: Mul255(c, a) for colours, a itself for alpha.
+        const ImU32 src = ImGui_ImplPixwerk_PackFastRGBA(fast, (ImU8)ImGui_ImplPixwerk_Mul255(r, a), (ImU8)ImGui_ImplPixwerk_Mul255(g, a), (ImU8)ImGui_ImplPixwerk_Mul255(b, a), a);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i src16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)src), zero);
+        const __m128i ia16 = _mm_set1_epi16((short)(255 - a));
+        const __m128i half = _mm_set1_epi16(128);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)(word + i));
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia16), half);
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia16), half);
+            lo = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8), src16);
+            hi = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8), src16);
+            _mm_storeu_si128((__m128i*)(void*)(word + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    ImGui_ImplPixwerk_BlendRunFastReference(target, word + i, count - i, r, g, b, a);
+}
+
+// One colour blended into pixels xs..xe of row y of any target. The result depends only on the
+// pixel's raw value, so a run over a uniform background reads, blends and packs once. Not for a
+// palette whose mapping callback is the program's: that one is called for every packed colour.
+static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0)
+        return;
+    const bool calls_program = target.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed && target.Format->MapPaletteColor != nullptr;
+    if (calls_program)
+    {
+        for (int x = xs; x <= xe; x++)
+            ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a);
+        return;
+    }
+    if (a == 255)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(xe - xs + 1);
+        const ImU32 raw = target.Pack(target, r, g, b, 255);
+        for (int x = xs; x <= xe; x++)
+            ImGui_ImplPixwerk_WritePixelRaw(target, x, y, raw);
+        return;
+    }
+    ImU32 last_in = 0, last_out = 0;
+    bool have_last = false;
+    for (int x = xs; x <= xe; x++)
+    {
+        const ImU32 in = ImGui_ImplPixwerk_ReadPixelRaw(target, x, y);
+        if (!have_last || in != last_in)
+        {
+            ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a);
+            last_in = in;
+            last_out = ImGui_ImplPixwerk_ReadPixelRaw(target, x, y);
+            have_last = true;
+            continue;
+        }
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
+        ImGui_ImplPixwerk_WritePixelRaw(target, x, y, last_out);
+    }
+}
+
 struct ImGui_ImplPixwerk_FastPixelAccess
 {
     ImU32* Word;
@@ -615,6 +733,10 @@ struct ImGui_ImplPixwerk_FastPixelAccess
     }
     inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelFast(target, Word, r, g, b, a); }
     inline void Advance() { Word++; }
+    static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+    {
+        ImGui_ImplPixwerk_BlendRunFast(target, reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4)), xe - xs + 1, r, g, b, a);
+    }
 };
 
 struct ImGui_ImplPixwerk_GenericPixelAccess
@@ -622,6 +744,10 @@ struct ImGui_ImplPixwerk_GenericPixelAccess
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo&, int, int) {}
     inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a); }
     inline void Advance() {}
+    static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+    {
+        ImGui_ImplPixwerk_BlendRunGeneric(target, xs, xe, y, r, g, b, a);
+    }
 };
 
 //-----------------------------------------------------------------------------
@@ -636,16 +762,36 @@ struct ImGui_ImplPixwerk_RasterVertex
     float R, G, B, A;
 };
 
+// a * b + c with one rounding. Without a hardware multiply-add, fmaf() is a slow library call,
+// so the sum is formed in double instead: the float product is exact there and only the addition
+// rounds. Rounding that double to float gives the fused result unless it landed exactly on a
+// midpoint between two floats (a second rounding could then go the wrong way), or outside the
+// normal float range: those rare cases ask fmaf().
+static inline float ImGui_ImplPixwerk_Fma(float a, float b, float c)
+{
+#if defined(__FMA__) || defined(__aarch64__) || defined(_M_ARM64)
+    return fmaf(a, b, c);
+#else
+    const double sum = (double)a * (double)b + (double)c;
+    ImU64 bits;
+    memcpy(&bits, &sum, sizeof(bits));
+    const ImU64 exponent = (bits >> 52) & 0x7FF;
+    if ((exponent >= 897 && exponent <= 1149 && (bits & 0x1FFFFFFFu) != 0x10000000u) || sum == 0.0)
+        return (float)sum;
+    return fmaf(a, b, c);
+#endif
+}
+
 // Twice the signed area of (a, b, p). The first product is fused with the subtraction.
 static inline float ImGui_ImplPixwerk_Edge(float ax, float ay, float bx, float by, float px, float py)
 {
     const float second = (by - ay) * (px - ax);
-    return fmaf(bx - ax, py - ay, -second);
+    return ImGui_ImplPixwerk_Fma(bx - ax, py - ay, -second);
 }
 
 static inline float ImGui_ImplPixwerk_WeightedSum(float c0, float c1, float c2, float a0, float a1, float a2)
 {
-    return fmaf(c2, a2, fmaf(c0, a0, c1 * a1));
+    return ImGui_ImplPixwerk_Fma(c2, a2, ImGui_ImplPixwerk_Fma(c0, a0, c1 * a1));
 }
 
 static inline ImU8 ImGui_ImplPixwerk_ClampByte(float value)
@@ -682,7 +828,7 @@ static inline int ImGui_ImplPixwerk_TruncSaturate(float value)
 // Nearest texel along one axis: coordinate 0 selects the first texel, 1 the last.
 static inline int ImGui_ImplPixwerk_TexelIndex(float coord, int max_index)
 {
-    return ImGui_ImplPixwerk_ClampInt(ImGui_ImplPixwerk_TruncSaturate(fmaf(coord, (float)max_index, 0.5f)), 0, max_index);
+    return ImGui_ImplPixwerk_ClampInt(ImGui_ImplPixwerk_TruncSaturate(ImGui_ImplPixwerk_Fma(coord, (float)max_index, 0.5f)), 0, max_index);
 }
 
 // Clamps an integral float into [lo, hi] before converting it; false for NaN.
@@ -742,6 +888,80 @@ static inline float ImGui_ImplPixwerk_MaxOf(float a, float b, float c)
     return a;
 }
 
+// Bounds of an attribute over the whole box, as the scan accumulates it: from its start value,
+// at most width - 1 column steps and height - 1 row steps, each addition rounding by at most half
+// an ulp of a value no larger than twice the attribute's reach. False when nothing can be said.
+static inline bool ImGui_ImplPixwerk_GradientBounds(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, float* out_lo, float* out_hi)
+{
+    const double start = (double)gradient.Start, step_x = fabs((double)gradient.StepX), step_y = fabs((double)gradient.StepY);
+    const double drift = (double)(width - 1) * step_x + (double)(height - 1) * step_y;
+    const double reach = fabs(start) + drift;
+    if (!(reach < 1e30) || (double)width + (double)height > 1048576.0)    // also NaN
+        return false;
+    // One ulp of a float is at most 2^-23 of its magnitude (plus the smallest subnormal).
+    const double rounding = (double)(width + height) * (2.0 * reach * (1.0 / 8388608.0) + 1e-45);
+    *out_lo = (float)(start - drift - rounding);
+    *out_hi = (float)(start + drift + rounding);
+    return true;
+}
+
+// True when an attribute converts to the same byte at every pixel of the box.
+static inline bool ImGui_ImplPixwerk_GradientConstantByte(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, ImU8* out)
+{
+    float lo, hi;
+    if (!ImGui_ImplPixwerk_GradientBounds(gradient, width, height, &lo, &hi))
+        return false;
+    const ImU8 byte = ImGui_ImplPixwerk_ClampByte(lo);
+    if (ImGui_ImplPixwerk_ClampByte(hi) != byte)
+        return false;
+    *out = byte;
+    return true;
+}
+
+// True when a texture coordinate selects the same texel at every pixel of the box (Dear ImGui's
+// untextured shapes all sample its one white texel).
+static inline int ImGui_ImplPixwerk_TexelIndex(float coord, int max_index);
+static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, int max_index, int* out)
+{
+    float lo, hi;
+    if (!ImGui_ImplPixwerk_GradientBounds(gradient, width, height, &lo, &hi))
+        return false;
+    const int texel = ImGui_ImplPixwerk_TexelIndex(lo, max_index);
+    if (ImGui_ImplPixwerk_TexelIndex(hi, max_index) != texel)
+        return false;
+    *out = texel;
+    return true;
+}
+
+// The columns of one row whose centres the triangle covers, walking the edge values exactly as
+// the full scan would. Along a row each edge value moves one way only (float addition is
+// monotonic), so the covered columns are one run, and an edge that is negative and cannot grow
+// ends the row. False when the row covers nothing.
+static inline bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
+{
+    float e0 = e_start[0], e1 = e_start[1], e2 = e_start[2];
+    int x = xs;
+    for (; x <= xe; x++)
+    {
+        if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
+            break;
+        if ((!(e0 >= 0.0f) && e_cannot_grow[0]) || (!(e1 >= 0.0f) && e_cannot_grow[1]) || (!(e2 >= 0.0f) && e_cannot_grow[2]))
+            return false;
+        e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
+    }
+    if (x > xe)
+        return false;
+    *out_first = x;
+    for (; x <= xe; x++)
+    {
+        if (!(e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f))
+            break;
+        e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
+    }
+    *out_last = x - 1;
+    return true;
+}
+
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
                                              const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
@@ -792,6 +1012,40 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     ImGui_ImplPixwerk_Gradient grad_v = ImGui_ImplPixwerk_SetupGradient(p0.V, p1.V, p2.V, w_dx, w_dy, w);
     const int wmax = texture ? texture->Width - 1 : 0;
     const int hmax = texture ? texture->Height - 1 : 0;
+    const bool e_cannot_grow[3] = { !(e_dx[0] > 0.0f), !(e_dx[1] > 0.0f), !(e_dx[2] > 0.0f) };
+
+    // Most triangles have one colour and sample one texel (Dear ImGui's white texel) everywhere
+    // in their box: shade once, then only the edge values are walked and each row's run filled.
+    const int box_w = xe - xs + 1, box_h = ye - ys + 1;
+    int fixed_tx = 0, fixed_ty = 0;
+    const bool fixed_texel = texture == nullptr || (ImGui_ImplPixwerk_HasOwnSlots(*texture) && ImGui_ImplPixwerk_GradientConstantTexel(grad_u, box_w, box_h, wmax, &fixed_tx) && ImGui_ImplPixwerk_GradientConstantTexel(grad_v, box_w, box_h, hmax, &fixed_ty));
+    ImU8 fr, fg, fb, fa;
+    if (fixed_texel && ImGui_ImplPixwerk_GradientConstantByte(grad_r, box_w, box_h, &fr) && ImGui_ImplPixwerk_GradientConstantByte(grad_g, box_w, box_h, &fg)
+        && ImGui_ImplPixwerk_GradientConstantByte(grad_b, box_w, box_h, &fb) && ImGui_ImplPixwerk_GradientConstantByte(grad_a, box_w, box_h, &fa))
+    {
+        if (texture)
+            ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, fixed_tx, fixed_ty, &fr, &fg, &fb, &fa);
+        if (fa == 0)
+            return;
+        for (int y = ys; y <= ye; y++)
+        {
+            int first, last;
+            if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_cannot_grow, xs, xe, &first, &last))
+                PixelAccess::BlendRun(target, first, last, y, fr, fg, fb, fa);
+            e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+        }
+        return;
+    }
+    // A fixed texel with varying colour (anti-aliased fringes): read the texel once.
+    ImU8 tr = 255, tg = 255, tb = 255, ta = 255;
+    if (texture && fixed_texel)
+    {
+        if (alpha_only)
+            ta = ImGui_ImplPixwerk_ReadPixelAlpha(*texture, fixed_tx, fixed_ty);
+        else
+            ImGui_ImplPixwerk_ReadPixelRGBA(*texture, fixed_tx, fixed_ty, &tr, &tg, &tb, &ta);
+    }
+    const bool sample = texture && !fixed_texel;
 
     PixelAccess access;
     float r_row = grad_r.Start, g_row = grad_g.Start, b_row = grad_b.Start, a_row = grad_a.Start, u_row = grad_u.Start, v_row = grad_v.Start;
@@ -800,18 +1054,33 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
         float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
         access.BeginRow(target, xs, y);
+        bool covered_before = false;
         for (int x = xs; x <= xe; x++)
         {
             if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
             {
                 ImU8 cr = ImGui_ImplPixwerk_ClampByte(r), cg = ImGui_ImplPixwerk_ClampByte(g), cb = ImGui_ImplPixwerk_ClampByte(b), ca = ImGui_ImplPixwerk_ClampByte(a);
-                if (texture)
+                if (sample)
                     ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
+                else if (texture)
+                {
+                    // The same products ModulateTexel forms, with the texel read once.
+                    ca = (ImU8)ImGui_ImplPixwerk_Mul255(ca, ta);
+                    if (!alpha_only)
+                    {
+                        cr = (ImU8)ImGui_ImplPixwerk_Mul255(cr, tr);
+                        cg = (ImU8)ImGui_ImplPixwerk_Mul255(cg, tg);
+                        cb = (ImU8)ImGui_ImplPixwerk_Mul255(cb, tb);
+                    }
+                }
                 access.Blend(target, x, y, cr, cg, cb, ca);
+                covered_before = true;
             }
+            else if (covered_before || (!(e0 >= 0.0f) && e_cannot_grow[0]) || (!(e1 >= 0.0f) && e_cannot_grow[1]) || (!(e2 >= 0.0f) && e_cannot_grow[2]))
+                break;  // the covered columns of a row are one run: nothing further in this row
             e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
             r += grad_r.StepX; g += grad_g.StepX; b += grad_b.StepX; a += grad_a.StepX;
-            if (texture)
+            if (sample)
             {
                 u += grad_u.StepX;
                 v += grad_v.StepX;
@@ -820,7 +1089,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         }
         e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
         r_row += grad_r.StepY; g_row += grad_g.StepY; b_row += grad_b.StepY; a_row += grad_a.StepY;
-        if (texture)
+        if (sample)
         {
             u_row += grad_u.StepY;
             v_row += grad_v.StepY;
@@ -923,15 +1192,47 @@ static void ImGui_ImplPixwerk_RenderSolidRect(const ImGui_ImplPixwerk_SurfaceInf
     if (a == 0)
         return;
     for (int y = ys; y <= ye; y++)
-    {
-        access.BeginRow(target, xs, y);
-        for (int x = xs; x <= xe; x++)
-        {
-            access.Blend(target, x, y, r, g, b, a);
-            access.Advance();
-        }
-    }
+        PixelAccess::BlendRun(target, xs, xe, y, r, g, b, a);
 }
+
+// How a textured fill reads texels: through the texture's slots, or, for the two kinds of texture
+// Dear ImGui makes (RGBA8888 and Alpha8), with the same functions' bodies inlined.
+struct ImGui_ImplPixwerk_TexelSlots
+{
+    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    {
+        ImGui_ImplPixwerk_ModulateTexel(texture, alpha_only, tx, ty, r, g, b, a);
+    }
+};
+
+struct ImGui_ImplPixwerk_TexelFast32
+{
+    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    {
+        ImU32 raw;
+        memcpy(&raw, ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 4), 4);
+        ImU8 tr, tg, tb, ta;
+        ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, &tr, &tg, &tb, &ta);
+        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ta);
+        if (alpha_only)
+            return;
+        *r = (ImU8)ImGui_ImplPixwerk_Mul255(*r, tr);
+        *g = (ImU8)ImGui_ImplPixwerk_Mul255(*g, tg);
+        *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
+    }
+};
+
+struct ImGui_ImplPixwerk_TexelAlpha8
+{
+    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool, int tx, int ty, ImU8*, ImU8*, ImU8*, ImU8* a)
+    {
+        // Its colour reads as white, so only alpha changes whatever the flag says.
+        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, *ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 1));
+    }
+};
+
+template <typename PixelAccess, typename TexelRead>
+static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye);
 
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
@@ -939,6 +1240,18 @@ static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_Surface
     int xs, xe, ys, ye;
     if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
         return;
+    const bool own_slots = ImGui_ImplPixwerk_HasOwnSlots(texture);
+    if (own_slots && texture.FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888)
+        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelFast32>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+    else if (own_slots && texture.FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8)
+        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelAlpha8>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+    else
+        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+}
+
+template <typename PixelAccess, typename TexelRead>
+static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
+{
     const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
     const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
     const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
@@ -949,8 +1262,8 @@ static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_Surface
     const float dudy = (bl.U - tl.U) / (bl.Y - tl.Y);
     const float dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
     // Texture coordinates extended to the framebuffer origin, so that clipping never shifts the texture.
-    const float u_base = fmaf(-tl.Y, dudy, fmaf(-tl.X, dudx, tl.U));
-    const float v_base = fmaf(-tl.Y, dvdy, fmaf(-tl.X, dvdx, tl.V));
+    const float u_base = ImGui_ImplPixwerk_Fma(-tl.Y, dudy, ImGui_ImplPixwerk_Fma(-tl.X, dudx, tl.U));
+    const float v_base = ImGui_ImplPixwerk_Fma(-tl.Y, dvdy, ImGui_ImplPixwerk_Fma(-tl.X, dvdx, tl.V));
     const int wmax = texture.Width - 1;
     const int hmax = texture.Height - 1;
 
@@ -959,13 +1272,17 @@ static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_Surface
     {
         const float px = (float)xs + 0.5f;
         const float py = (float)y + 0.5f;
-        float u = fmaf(py, dudy, fmaf(px, dudx, u_base));
-        float v = fmaf(py, dvdy, fmaf(px, dvdx, v_base));
+        float u = ImGui_ImplPixwerk_Fma(py, dudy, ImGui_ImplPixwerk_Fma(px, dudx, u_base));
+        float v = ImGui_ImplPixwerk_Fma(py, dvdy, ImGui_ImplPixwerk_Fma(px, dvdx, v_base));
+        // Glyphs and upright images do not change v along a row (adding 0 keeps v, and -0 and +0
+        // select the same texel), so their texel row is found once per row.
+        const int row_ty = ImGui_ImplPixwerk_TexelIndex(v, hmax);
+        const bool fixed_row = dvdx == 0.0f;
         access.BeginRow(target, xs, y);
         for (int x = xs; x <= xe; x++)
         {
             ImU8 cr = r, cg = g, cb = b, ca = a;
-            ImGui_ImplPixwerk_ModulateTexel(texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
+            TexelRead::Modulate(texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), fixed_row ? row_ty : ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
             access.Blend(target, x, y, cr, cg, cb, ca);
             access.Advance();
             u += dudx;

@@ -85,8 +85,13 @@ static void Bench_ClearTarget(BenchTarget* t)
     const int bpp = t->Format.BytesPerPixel;
     unsigned char* p = t->Framebuffer.Pixels;
     const size_t count = (size_t)Bench_Width * Bench_Height;
-    for (size_t i = 0; i < count; i++, p += bpp)
-        memcpy(p, &t->ClearRaw, (size_t)bpp);   // little-endian hosts: the low bytes are the pixel
+    // Little-endian hosts: the low bytes of the raw value are the pixel.
+    if (bpp == 4)
+        for (size_t i = 0; i < count; i++, p += 4) memcpy(p, &t->ClearRaw, 4);
+    else if (bpp == 2)
+        for (size_t i = 0; i < count; i++, p += 2) memcpy(p, &t->ClearRaw, 2);
+    else
+        memset(p, (int)(t->ClearRaw & 0xFF), count);
 }
 
 #ifndef PIXWERK_BENCH_COUNTS

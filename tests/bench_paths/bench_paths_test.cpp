@@ -1,0 +1,338 @@
+// The backend's specialised paths against plain references: every byte must agree. The
+// backend's source is included to reach its internals.
+#include "imgui_impl_pixwerk.cpp"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+typedef ImGui_ImplPixwerk_RasterVertex Vertex;
+typedef ImGui_ImplPixwerk_SurfaceInfo Surface;
+
+// Pixel storage with 4-byte aligned rows; the description points into it.
+struct Canvas
+{
+    std::vector<uint32_t> Storage;
+    int Width, Height, Pitch;
+    Surface Info;
+    Canvas(int w, int h, const ImGui_ImplPixwerk_PixelFormat* format) : Width(w), Height(h)
+    {
+        Pitch = (w * format->BytesPerPixel + 3) & ~3;
+        Storage.assign((size_t)Pitch * h / 4 + 1, 0u);
+        ImGui_ImplPixwerk_InitSurfaceInfo(&Info, Bytes(), Pitch, w, h, format);
+    }
+    Canvas(const Canvas&) = delete;
+    unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(Storage.data()); }
+    std::vector<unsigned char> Snapshot() { return std::vector<unsigned char>(Bytes(), Bytes() + (size_t)Pitch * Height); }
+    void Randomise(std::mt19937& rng, bool uniform)
+    {
+        const uint32_t v = rng();
+        for (uint32_t& w : Storage)
+            w = uniform ? v : rng();
+    }
+};
+
+const ImGui_ImplPixwerk_PixelFormat* Builtin(ImGui_ImplPixwerk_BuiltinFormat f) { return ImGui_ImplPixwerk_GetBuiltinPixelFormat(f); }
+
+// SDL's XRGB8888 (generic class) and a 16-entry palette, nearest colour or the program's mapping.
+const ImGui_ImplPixwerk_PixelFormat kXRGB8888 = { 32, 4, 0xFF0000u, 0xFF00u, 0xFFu, 0u, 16, 8, 0, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
+ImU32 gPalette[16];
+int gMapCalls = 0;
+ImU32 MapByBrightness(const ImGui_ImplPixwerk_PixelFormat*, ImU8 r, ImU8 g, ImU8 b, ImU8) { gMapCalls++; return (ImU32)((r + g + b) / 48) & 15; }
+ImGui_ImplPixwerk_PixelFormat IndexedFormat(bool with_callback)
+{
+    for (int i = 0; i < 16; i++)
+        gPalette[i] = IM_COL32(i * 17, 255 - i * 13, (i * 71) & 255, i < 12 ? 255 : 128);
+    ImGui_ImplPixwerk_PixelFormat f = { 8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, gPalette, 16, with_callback ? MapByBrightness : nullptr };
+    return f;
+}
+
+//-----------------------------------------------------------------------------
+// Multiply-add
+//-----------------------------------------------------------------------------
+
+TEST(BenchPaths, FmaMatchesTheLibraryEverywhere)
+{
+    struct Case { const char* Name; float A, B, C; };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        // (1 + 2^-23) + (2^-24 - 2^-60): the double sum rounds onto the midpoint 1 + 2^-23 + 2^-24,
+        // where a second rounding would go up to 1 + 2^-22; the fused result is 1 + 2^-23.
+        { "double rounding onto a float midpoint", ldexpf(1.0f + ldexpf(1, -18), -12), ldexpf(1.0f - ldexpf(1, -18), -12), 1.0f + ldexpf(1, -23) },
+        { "exact zero from cancellation", 3.0f, 0.5f, -1.5f },
+        { "negative zero sum", -0.0f, 1.0f, -0.0f },
+        { "subnormal result", ldexpf(1, -70), ldexpf(1.5f, -70), 0.0f },
+        { "overflow", 3e38f, 10.0f, 0.0f },
+        { "infinity", inf, 2.0f, 1.0f },
+        { "infinity times zero", inf, 0.0f, 1.0f },
+        { "not a number", nan, 1.0f, 1.0f },
+        { "texel index of 0.17 on 4 texels", 0.17f, 3.0f, 0.5f },
+    };
+    for (const Case& c : cases)
+    {
+        const float expected = fmaf(c.A, c.B, c.C), got = ImGui_ImplPixwerk_Fma(c.A, c.B, c.C);
+        if (std::isnan(expected))
+        {
+            EXPECT_TRUE(std::isnan(got)) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(got, expected) << c.Name;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << c.Name;
+    }
+    const unsigned seed = 20261221u;
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 2000000; i++)
+    {
+        // Random bit patterns of moderate exponent, so that products and sums overlap often.
+        float v[3];
+        for (float& f : v)
+        {
+            const uint32_t bits = (rng() & 0x807FFFFFu) | ((100u + rng() % 56u) << 23);
+            memcpy(&f, &bits, 4);
+        }
+        const float expected = fmaf(v[0], v[1], v[2]), got = ImGui_ImplPixwerk_Fma(v[0], v[1], v[2]);
+        uint32_t e, g;
+        memcpy(&e, &expected, 4);
+        memcpy(&g, &got, 4);
+        ASSERT_EQ(g, e) << "seed " << seed << " case " << i << ": fma(" << v[0] << ", " << v[1] << ", " << v[2] << ")";
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Runs of one colour
+//-----------------------------------------------------------------------------
+
+TEST(BenchPaths, FastRunMatchesPixelByPixel)
+{
+    const unsigned seed = 7u;
+    std::mt19937 rng(seed);
+    for (int f = 0; f < 4; f++)
+        for (int i = 0; i < 3000; i++)
+        {
+            Canvas run(16, 1, Builtin((ImGui_ImplPixwerk_BuiltinFormat)f)), plain(16, 1, Builtin((ImGui_ImplPixwerk_BuiltinFormat)f));
+            run.Randomise(rng, false);
+            plain.Storage = run.Storage;
+            const ImU8 r = (ImU8)rng(), g = (ImU8)rng(), b = (ImU8)rng();
+            const ImU8 a = (i % 10 == 0) ? (ImU8)((i / 10) % 2 ? 255 : 0) : (ImU8)rng();
+            const int start = (int)(rng() % 16), count = (int)(rng() % (17 - start));
+            ImGui_ImplPixwerk_BlendRunFast(run.Info, reinterpret_cast<ImU32*>(run.Bytes()) + start, count, r, g, b, a);
+            ImGui_ImplPixwerk_BlendRunFastReference(plain.Info, reinterpret_cast<ImU32*>(plain.Bytes()) + start, count, r, g, b, a);
+            ASSERT_EQ(run.Snapshot(), plain.Snapshot()) << "seed " << seed << " format " << f << " case " << i << " colour "
+                << (int)r << "," << (int)g << "," << (int)b << "," << (int)a << " start " << start << " count " << count;
+        }
+}
+
+TEST(BenchPaths, GenericRunMatchesPixelByPixel)
+{
+    const ImGui_ImplPixwerk_PixelFormat nearest = IndexedFormat(false), mapped = IndexedFormat(true);
+    const ImGui_ImplPixwerk_PixelFormat* formats[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB1555),
+        Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8), &kXRGB8888, &nearest, &mapped };
+    const unsigned seed = 11u;
+    std::mt19937 rng(seed);
+    for (const ImGui_ImplPixwerk_PixelFormat* format : formats)
+        for (int i = 0; i < 400; i++)
+        {
+            Canvas run(24, 2, format), plain(24, 2, format);
+            // Uniform backgrounds exercise the reuse of a blended value, random ones its refresh.
+            run.Randomise(rng, i % 2 == 0);
+            if (format->Palette)
+                for (size_t k = 0; k < run.Storage.size() * 4; k++)
+                    run.Bytes()[k] &= (i % 4 == 0) ? 0x1F : 0x0F;   // now and then an index outside the palette
+            plain.Storage = run.Storage;
+            const ImU8 r = (ImU8)rng(), g = (ImU8)rng(), b = (ImU8)rng(), a = (i % 7 == 0) ? (ImU8)255 : (ImU8)rng();
+            const int xs = (int)(rng() % 24), xe = xs + (int)(rng() % (24 - xs));
+            gMapCalls = 0;
+            ImGui_ImplPixwerk_BlendRunGeneric(run.Info, xs, xe, 1, r, g, b, a);
+            const int run_calls = gMapCalls;
+            gMapCalls = 0;
+            for (int x = xs; x <= xe; x++)
+                ImGui_ImplPixwerk_BlendPixelGeneric(plain.Info, x, 1, r, g, b, a);
+            ASSERT_EQ(run.Snapshot(), plain.Snapshot()) << "seed " << seed << " format bpp " << format->BytesPerPixel << " case " << i;
+            // The program's palette mapping is called for every packed colour, as pixel by pixel.
+            ASSERT_EQ(run_calls, gMapCalls) << "case " << i;
+        }
+}
+
+//-----------------------------------------------------------------------------
+// Triangles: the rasteriser as its plainest, pixel after pixel, as reference
+//-----------------------------------------------------------------------------
+
+template <typename PixelAccess>
+void ReferenceTriangle(const Surface& target, const Surface* texture, bool alpha_only, const Vertex& p0, const Vertex& p1, const Vertex& p2, int x0, int y0, int x1, int y1)
+{
+    float min_x = ImGui_ImplPixwerk_MinOf(p0.X, p1.X, p2.X), max_x = ImGui_ImplPixwerk_MaxOf(p0.X, p1.X, p2.X);
+    float min_y = ImGui_ImplPixwerk_MinOf(p0.Y, p1.Y, p2.Y), max_y = ImGui_ImplPixwerk_MaxOf(p0.Y, p1.Y, p2.Y);
+    int xs, xe, ys, ye;
+    if (!ImGui_ImplPixwerk_ClampToInt(floorf(min_x), x0, x1, &xs) || !ImGui_ImplPixwerk_ClampToInt(ceilf(max_x), x0, x1, &xe) ||
+        !ImGui_ImplPixwerk_ClampToInt(floorf(min_y), y0, y1, &ys) || !ImGui_ImplPixwerk_ClampToInt(ceilf(max_y), y0, y1, &ye))
+        return;
+    xe -= 1; ye -= 1;
+    if (xs > xe || ys > ye)
+        return;
+    float area = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y);
+    if (area == 0.0f)
+        return;
+    const float s = area < 0.0f ? -1.0f : 1.0f;
+    area = area * s;
+    const float e_dx[3] = { (p1.Y - p2.Y) * s, (p2.Y - p0.Y) * s, (p0.Y - p1.Y) * s };
+    const float e_dy[3] = { (p2.X - p1.X) * s, (p0.X - p2.X) * s, (p1.X - p0.X) * s };
+    const float inv = 1.0f / area;
+    const float w_dx[3] = { e_dx[0] * inv, e_dx[1] * inv, e_dx[2] * inv }, w_dy[3] = { e_dy[0] * inv, e_dy[1] * inv, e_dy[2] * inv };
+    const float px = (float)xs + 0.5f, py = (float)ys + 0.5f;
+    float e_row[3] = { ImGui_ImplPixwerk_Edge(p1.X, p1.Y, p2.X, p2.Y, px, py) * s, ImGui_ImplPixwerk_Edge(p2.X, p2.Y, p0.X, p0.Y, px, py) * s,
+                       ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, px, py) * s };
+    const float w[3] = { e_row[0] * inv, e_row[1] * inv, e_row[2] * inv };
+    const float* attr[6][3] = { { &p0.R, &p1.R, &p2.R }, { &p0.G, &p1.G, &p2.G }, { &p0.B, &p1.B, &p2.B }, { &p0.A, &p1.A, &p2.A }, { &p0.U, &p1.U, &p2.U }, { &p0.V, &p1.V, &p2.V } };
+    ImGui_ImplPixwerk_Gradient grad[6];
+    for (int k = 0; k < 6; k++)
+        grad[k] = ImGui_ImplPixwerk_SetupGradient(*attr[k][0], *attr[k][1], *attr[k][2], w_dx, w_dy, w);
+    const int wmax = texture ? texture->Width - 1 : 0, hmax = texture ? texture->Height - 1 : 0;
+    float row[6];
+    for (int k = 0; k < 6; k++)
+        row[k] = grad[k].Start;
+    PixelAccess access;
+    for (int y = ys; y <= ye; y++)
+    {
+        float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2], v[6];
+        memcpy(v, row, sizeof(v));
+        access.BeginRow(target, xs, y);
+        for (int x = xs; x <= xe; x++)
+        {
+            if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
+            {
+                ImU8 cr = ImGui_ImplPixwerk_ClampByte(v[0]), cg = ImGui_ImplPixwerk_ClampByte(v[1]), cb = ImGui_ImplPixwerk_ClampByte(v[2]), ca = ImGui_ImplPixwerk_ClampByte(v[3]);
+                if (texture)
+                    ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(v[4], wmax), ImGui_ImplPixwerk_TexelIndex(v[5], hmax), &cr, &cg, &cb, &ca);
+                access.Blend(target, x, y, cr, cg, cb, ca);
+            }
+            e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
+            for (int k = 0; k < (texture ? 6 : 4); k++)
+                v[k] += grad[k].StepX;
+            access.Advance();
+        }
+        e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+        for (int k = 0; k < (texture ? 6 : 4); k++)
+            row[k] += grad[k].StepY;
+    }
+}
+
+Vertex MakeVertex(float x, float y, const float* rgba, float u, float v)
+{
+    Vertex p;
+    p.X = x; p.Y = y; p.U = u; p.V = v; p.R = rgba[0]; p.G = rgba[1]; p.B = rgba[2]; p.A = rgba[3];
+    return p;
+}
+
+// Seeded random triangles of the kinds a frame holds: one colour on the white texel, fringes whose
+// alpha fades to 0, gradients, sampled textures, long thin slivers, colours near a rounding edge.
+TEST(BenchPaths, TrianglesMatchThePlainScan)
+{
+    const ImGui_ImplPixwerk_PixelFormat nearest = IndexedFormat(false);
+    const ImGui_ImplPixwerk_PixelFormat* targets[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), &kXRGB8888, &nearest };
+    Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), alpha(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8));
+    std::mt19937 texel_rng(3u);
+    atlas.Randomise(texel_rng, false);
+    alpha.Randomise(texel_rng, false);
+    reinterpret_cast<ImU32*>(atlas.Bytes())[atlas.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;     // the white texel (2, 1)
+    const float white_u = 2.0f / 7.0f, white_v = 1.0f / 3.0f;
+
+    const unsigned seed = 1234u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
+    for (int i = 0; i < 6000; i++)
+    {
+        const int kind = i % 6;
+        float c[3][4];
+        for (int k = 0; k < 3; k++)
+            for (int ch = 0; ch < 4; ch++)
+                c[k][ch] = (kind == 0 || kind == 1 || k == 0) ? (float)(rng() % 256) : c[0][ch];
+        if (kind == 0) { for (int k = 1; k < 3; k++) memcpy(c[k], c[0], sizeof(c[0])); }                 // one colour
+        if (kind == 1) { for (int k = 1; k < 3; k++) memcpy(c[k], c[0], sizeof(c[0])); c[2][3] = 0.0f; } // a fringe
+        if (kind == 5) { for (int k = 0; k < 3; k++) c[k][0] = 100.5f - 1e-4f * (float)k; }             // red at a rounding edge
+        float x[3], y[3];
+        for (int k = 0; k < 3; k++) { x[k] = pos(rng); y[k] = pos(rng); }
+        if (kind == 2) { x[1] = x[0] + 0.7f; y[1] = y[0] + 60.0f; x[2] = x[0] + 61.0f; y[2] = y[0] + 61.3f; }  // thin sliver
+        const int texture_kind = (int)(rng() % 4);   // none, white texel, sampled RGBA, sampled alpha
+        float u[3], v[3];
+        for (int k = 0; k < 3; k++)
+        {
+            u[k] = texture_kind == 1 ? white_u : unit(rng) * 1.2f - 0.1f;
+            v[k] = texture_kind == 1 ? white_v : unit(rng) * 1.2f - 0.1f;
+        }
+        const Surface* texture = texture_kind == 0 ? nullptr : texture_kind == 3 ? &alpha.Info : &atlas.Info;
+        const bool alpha_only = texture_kind == 3;
+        const Vertex p0 = MakeVertex(x[0], y[0], c[0], u[0], v[0]), p1 = MakeVertex(x[1], y[1], c[1], u[1], v[1]), p2 = MakeVertex(x[2], y[2], c[2], u[2], v[2]);
+        const int cx0 = (int)(rng() % 8), cy0 = (int)(rng() % 8), cx1 = 56 + (int)(rng() % 9), cy1 = 56 + (int)(rng() % 9);
+        for (const ImGui_ImplPixwerk_PixelFormat* format : targets)
+        {
+            Canvas fast(64, 64, format), plain(64, 64, format);
+            fast.Randomise(rng, i % 3 == 0);
+            if (format->Palette)
+                for (size_t k = 0; k < fast.Storage.size() * 4; k++)
+                    fast.Bytes()[k] &= 0x0F;
+            plain.Storage = fast.Storage;
+            if (fast.Info.UseFastPath)
+            {
+                ImGui_ImplPixwerk_RenderTriangleFast(fast.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+                ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(plain.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+            }
+            else
+            {
+                ImGui_ImplPixwerk_RenderTriangleGeneric(fast.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+                ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(plain.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+            }
+            ASSERT_EQ(fast.Snapshot(), plain.Snapshot()) << "seed " << seed << " case " << i << " kind " << kind << " texture " << texture_kind
+                << " format bpp " << format->BytesPerPixel;
+        }
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Textured fills: inlined texel reads against the texture's slots
+//-----------------------------------------------------------------------------
+
+void ReadRGBAThroughSlot(const Surface& s, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_ReadRGBAFast32(s, x, y, r, g, b, a); }
+ImU8 ReadAlphaThroughSlot(const Surface& s, int x, int y) { return s.FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8 ? ImGui_ImplPixwerk_ReadAlphaAlpha8Surface(s, x, y) : ImGui_ImplPixwerk_ReadAlphaFast32(s, x, y); }
+void ReadRGBAAlpha8ThroughSlot(const Surface& s, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_ReadRGBAAlpha8Surface(s, x, y, r, g, b, a); }
+
+TEST(BenchPaths, TexturedFillInlinedReadsMatchSlots)
+{
+    const unsigned seed = 99u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(-6.0f, 40.0f), unit(-0.2f, 1.2f);
+    for (int kind = 0; kind < 3; kind++)   // RGBA texture, RGBA texture with the alpha-only flag, Alpha8 texture
+    {
+        Canvas own(13, 7, Builtin(kind == 2 ? ImGui_ImplPixwerk_BuiltinFormat_Alpha8 : ImGui_ImplPixwerk_BuiltinFormat_ABGR8888));
+        own.Randomise(rng, false);
+        Surface wrapped = own.Info;     // same texels, slots that are not the backend's own
+        wrapped.ReadRGBA = kind == 2 ? ReadRGBAAlpha8ThroughSlot : ReadRGBAThroughSlot;
+        wrapped.ReadAlpha = ReadAlphaThroughSlot;
+        ASSERT_TRUE(ImGui_ImplPixwerk_HasOwnSlots(own.Info));
+        ASSERT_FALSE(ImGui_ImplPixwerk_HasOwnSlots(wrapped));
+        for (int i = 0; i < 1500; i++)
+        {
+            Vertex corners[4];
+            const float l = pos(rng), t = pos(rng), r = l + 0.5f + pos(rng) + 6.0f, b = t + 0.5f + pos(rng) + 6.0f;
+            const float xs[4] = { l, r, r, l }, ys[4] = { t, t, b, b };
+            const float colour[4] = { (float)(rng() % 256), (float)(rng() % 256), (float)(rng() % 256), (float)(rng() % 256) };
+            const float u0 = unit(rng), u1 = unit(rng), v0 = unit(rng), v1 = (i % 2) ? v0 : unit(rng);
+            const float us[4] = { u0, u1, u1, u0 }, vs[4] = { v0, v0, v1, v1 };
+            for (int k = 0; k < 4; k++)
+                corners[k] = MakeVertex(xs[k], ys[k], colour, us[k], i % 3 == 0 ? vs[(k + 1) % 4] : vs[k]);
+            const ImGui_ImplPixwerk_Quad quad = { &corners[0], &corners[1], &corners[2], &corners[3] };
+            Canvas a(48, 48, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), b2(48, 48, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
+            a.Randomise(rng, false);
+            b2.Storage = a.Storage;
+            ImGui_ImplPixwerk_RenderTexturedRectFast(a.Info, own.Info, kind >= 1, quad, 0, 0, 48, 48);
+            ImGui_ImplPixwerk_RenderTexturedRectFast(b2.Info, wrapped, kind >= 1, quad, 0, 0, 48, 48);
+            ASSERT_EQ(a.Snapshot(), b2.Snapshot()) << "seed " << seed << " kind " << kind << " case " << i;
+        }
+    }
+}
+
+} // namespace
