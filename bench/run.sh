@@ -80,5 +80,9 @@ END {
     }
     if (gl_renderer != "") printf "\nGL_RENDERER: %s\n", gl_renderer
 }' "$results"
+# Ours next to llvmpipe on the demo scene, for the README.
+if command -v convert >/dev/null && [[ -f "$out/demo-llvmpipe-RGBA8888-1thread.png" ]]; then
+    convert "$out/demo-pixwerk-BGRA8888.png" "$out/demo-llvmpipe-RGBA8888-1thread.png" +append -resize 75% "$out/demo-side-by-side.png"
+fi
 echo
 echo "PNGs: $out" >&2
