@@ -933,6 +933,61 @@ static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const ImGui_ImplPixwe
     return true;
 }
 
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// The uncovered start of a row, walked with four values to a register: the same float additions,
+// lane by lane, so every value arrives where the scalar walk would have left it. Stops at the first
+// covered column, or where an edge that cannot grow is negative (the row is done then); the scalar
+// loop takes over from there. Colours and texture coordinates are carried when given.
+static inline void ImGui_ImplPixwerk_WalkUncovered(const float* e_dx, const bool* e_cannot_grow, const float* c_dx, const float* t_dx, bool carry_uv, int xe,
+                                                   int* x, float* e0, float* e1, float* e2, float* r, float* g, float* b, float* a, float* u, float* v)
+{
+    const int dead = (e_cannot_grow[0] ? 1 : 0) | (e_cannot_grow[1] ? 2 : 0) | (e_cannot_grow[2] ? 4 : 0);
+    const __m128 zero = _mm_setzero_ps();
+    __m128 ev = _mm_setr_ps(*e0, *e1, *e2, 0.0f);
+    const __m128 ed = _mm_setr_ps(e_dx[0], e_dx[1], e_dx[2], 0.0f);
+    int covered = _mm_movemask_ps(_mm_cmpge_ps(ev, zero)) & 7;     // ordered: NaN is not covered
+    if (covered == 7 || (~covered & dead) != 0 || *x > xe)
+        return;
+    int n = *x;
+    if (c_dx == nullptr)
+    {
+        do
+        {
+            ev = _mm_add_ps(ev, ed);
+            n++;
+            covered = _mm_movemask_ps(_mm_cmpge_ps(ev, zero)) & 7;
+        } while (n <= xe && covered != 7 && (~covered & dead) == 0);
+    }
+    else
+    {
+        __m128 cv = _mm_setr_ps(*r, *g, *b, *a), tv = _mm_setr_ps(*u, *v, 0.0f, 0.0f);
+        const __m128 cd = _mm_setr_ps(c_dx[0], c_dx[1], c_dx[2], c_dx[3]);
+        const __m128 td = carry_uv ? _mm_setr_ps(t_dx[0], t_dx[1], 0.0f, 0.0f) : zero;
+        do
+        {
+            ev = _mm_add_ps(ev, ed);
+            cv = _mm_add_ps(cv, cd);
+            tv = _mm_add_ps(tv, td);
+            n++;
+            covered = _mm_movemask_ps(_mm_cmpge_ps(ev, zero)) & 7;
+        } while (n <= xe && covered != 7 && (~covered & dead) == 0);
+        float c[4], t[4];
+        _mm_storeu_ps(c, cv);
+        _mm_storeu_ps(t, tv);
+        *r = c[0]; *g = c[1]; *b = c[2]; *a = c[3];
+        if (carry_uv)
+        {
+            *u = t[0];
+            *v = t[1];
+        }
+    }
+    float e[4];
+    _mm_storeu_ps(e, ev);
+    *e0 = e[0]; *e1 = e[1]; *e2 = e[2];
+    *x = n;
+}
+#endif
+
 // The columns of one row whose centres the triangle covers, walking the edge values exactly as
 // the full scan would. Along a row each edge value moves one way only (float addition is
 // monotonic), so the covered columns are one run, and an edge that is negative and cannot grow
@@ -941,6 +996,9 @@ static inline bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* 
 {
     float e0 = e_start[0], e1 = e_start[1], e2 = e_start[2];
     int x = xs;
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, nullptr, nullptr, false, xe, &x, &e0, &e1, &e2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+#endif
     for (; x <= xe; x++)
     {
         if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
@@ -1047,15 +1105,23 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     }
     const bool sample = texture && !fixed_texel;
 
+    const float c_dx[4] = { grad_r.StepX, grad_g.StepX, grad_b.StepX, grad_a.StepX };
+    const float t_dx[2] = { grad_u.StepX, grad_v.StepX };
+    IM_UNUSED(c_dx);
+    IM_UNUSED(t_dx);
     PixelAccess access;
     float r_row = grad_r.Start, g_row = grad_g.Start, b_row = grad_b.Start, a_row = grad_a.Start, u_row = grad_u.Start, v_row = grad_v.Start;
     for (int y = ys; y <= ye; y++)
     {
         float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
         float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
-        access.BeginRow(target, xs, y);
+        int x = xs;
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+        ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
+#endif
+        access.BeginRow(target, x, y);
         bool covered_before = false;
-        for (int x = xs; x <= xe; x++)
+        for (; x <= xe; x++)
         {
             if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
             {

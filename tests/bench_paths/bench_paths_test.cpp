@@ -335,4 +335,69 @@ TEST(BenchPaths, TexturedFillInlinedReadsMatchSlots)
     }
 }
 
+//-----------------------------------------------------------------------------
+// The uncovered start of a row, walked four values to a register
+//-----------------------------------------------------------------------------
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+uint32_t Bits(float f) { uint32_t b; memcpy(&b, &f, 4); return b; }
+
+// The scalar walk the register walk replaces: stop at the first covered column or at a negative
+// edge that cannot grow, adding every step once per column passed.
+int ScalarWalk(const float* e_dx, const bool* dead, const float* c_dx, const float* t_dx, bool carry_uv, int x, int xe, float* e, float* c, float* t)
+{
+    for (; x <= xe; x++)
+    {
+        if (e[0] >= 0.0f && e[1] >= 0.0f && e[2] >= 0.0f)
+            break;
+        if ((!(e[0] >= 0.0f) && dead[0]) || (!(e[1] >= 0.0f) && dead[1]) || (!(e[2] >= 0.0f) && dead[2]))
+            break;
+        for (int k = 0; k < 3; k++) e[k] += e_dx[k];
+        if (c_dx) for (int k = 0; k < 4; k++) c[k] += c_dx[k];
+        if (carry_uv) for (int k = 0; k < 2; k++) t[k] += t_dx[k];
+    }
+    return x;
+}
+
+TEST(BenchPaths, RegisterWalkMatchesScalarWalk)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity(), tiny = std::numeric_limits<float>::denorm_min();
+    struct Case { const char* Name; float E[3], Dx[3]; };
+    const Case cases[] = {
+        { "covered at once",                    { 0.0f, 1.0f, 2.0f },   { 1.0f, -1.0f, 0.5f } },
+        { "negative zero is covered",           { -0.0f, 1.0f, 2.0f },  { 1.0f, -1.0f, 0.5f } },
+        { "reaches coverage mid-row",           { -7.3f, 1.0f, 50.0f }, { 0.7f, 0.0f, -0.25f } },
+        { "dead edge at the start",             { -1.0f, 5.0f, 5.0f },  { 0.0f, 1.0f, 1.0f } },
+        { "edge dies while the other grows",    { -9.0f, 0.5f, 5.0f },  { 1.0f, -0.2f, 1.0f } },
+        { "not a number never covers",          { nan, 1.0f, 1.0f },    { 1.0f, 1.0f, 1.0f } },
+        { "not a number step",                  { -1.0f, 1.0f, 1.0f },  { nan, 1.0f, 1.0f } },
+        { "infinite step",                      { -1e30f, 1.0f, 1.0f }, { inf, 1.0f, 1.0f } },
+        { "runs off the end of the row",        { -1000.0f, 1.0f, 1.0f }, { 0.3f, 0.0f, 0.0f } },
+        { "subnormal steps",                    { -8.0f * tiny, 1.0f, 1.0f }, { tiny, 0.0f, 0.0f } },
+        { "absorbed step never arrives",        { -1e8f, 1.0f, 1.0f },  { 1.0f, 0.0f, 0.0f } },
+    };
+    const float c_dx[4] = { 0.1f, -0.3f, 1e-7f, -2.5f }, t_dx[2] = { 1.0f / 3.0f, -1e-3f };
+    const float c0[4] = { 254.9f, 0.2f, -0.0f, 100.0f }, t0[2] = { 0.5f, -0.0f };
+    for (const Case& tc : cases)
+        for (int carry = 0; carry < 3; carry++)     // edges only, with colours, with colours and coordinates
+        {
+            const bool dead[3] = { !(tc.Dx[0] > 0.0f), !(tc.Dx[1] > 0.0f), !(tc.Dx[2] > 0.0f) };
+            float e[3], c[4], t[2], we0 = tc.E[0], we1 = tc.E[1], we2 = tc.E[2], wc[4], wt[2];
+            memcpy(e, tc.E, sizeof(e)); memcpy(c, c0, sizeof(c)); memcpy(t, t0, sizeof(t)); memcpy(wc, c0, sizeof(wc)); memcpy(wt, t0, sizeof(wt));
+            const int xe = 40;
+            const int expected_x = ScalarWalk(tc.Dx, dead, carry ? c_dx : nullptr, t_dx, carry == 2, 3, xe, e, c, t);
+            int x = 3;
+            ImGui_ImplPixwerk_WalkUncovered(tc.Dx, dead, carry ? c_dx : nullptr, t_dx, carry == 2, xe, &x, &we0, &we1, &we2, &wc[0], &wc[1], &wc[2], &wc[3], &wt[0], &wt[1]);
+            EXPECT_EQ(x, expected_x) << tc.Name << " carry " << carry;
+            EXPECT_EQ(Bits(we0), Bits(e[0])) << tc.Name;
+            EXPECT_EQ(Bits(we1), Bits(e[1])) << tc.Name;
+            EXPECT_EQ(Bits(we2), Bits(e[2])) << tc.Name;
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(Bits(wc[k]), Bits(c[k])) << tc.Name << " colour " << k << " carry " << carry;
+            for (int k = 0; k < 2; k++)
+                EXPECT_EQ(Bits(wt[k]), Bits(t[k])) << tc.Name << " coordinate " << k << " carry " << carry;
+        }
+}
+#endif
+
 } // namespace
