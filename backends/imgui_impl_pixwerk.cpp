@@ -1263,20 +1263,26 @@ static void ImGui_ImplPixwerk_RenderSolidRect(const ImGui_ImplPixwerk_SurfaceInf
 
 // How a textured fill reads texels: through the texture's slots, or, for the two kinds of texture
 // Dear ImGui makes (RGBA8888 and Alpha8), with the same functions' bodies inlined.
+// Bytes is the texel size when texels may be addressed directly, 0 when only the slots may read them.
+// ReadAt is ModulateAt for an opaque white vertex colour: Mul255(255, t) == t for every byte t.
 struct ImGui_ImplPixwerk_TexelSlots
 {
+    enum { Bytes = 0 };
     static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
         ImGui_ImplPixwerk_ModulateTexel(texture, alpha_only, tx, ty, r, g, b, a);
     }
+    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char*, ImU8*, ImU8*, ImU8*, ImU8*) {}
+    static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char*, ImU8*, ImU8*, ImU8*, ImU8*) {}
 };
 
 struct ImGui_ImplPixwerk_TexelFast32
 {
-    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    enum { Bytes = 4 };
+    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
         ImU32 raw;
-        memcpy(&raw, ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 4), 4);
+        memcpy(&raw, texel, 4);
         ImU8 tr, tg, tb, ta;
         ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, &tr, &tg, &tb, &ta);
         *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ta);
@@ -1286,14 +1292,37 @@ struct ImGui_ImplPixwerk_TexelFast32
         *g = (ImU8)ImGui_ImplPixwerk_Mul255(*g, tg);
         *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
     }
+    static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    {
+        ImU32 raw;
+        memcpy(&raw, texel, 4);
+        ImU8 tr, tg, tb;
+        ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, &tr, &tg, &tb, a);
+        if (alpha_only)
+            return;
+        *r = tr; *g = tg; *b = tb;
+    }
+    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    {
+        ModulateAt(texture, alpha_only, ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 4), r, g, b, a);
+    }
 };
 
 struct ImGui_ImplPixwerk_TexelAlpha8
 {
-    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool, int tx, int ty, ImU8*, ImU8*, ImU8*, ImU8* a)
+    enum { Bytes = 1 };
+    // Its colour reads as white, so only alpha changes whatever the flag says.
+    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char* texel, ImU8*, ImU8*, ImU8*, ImU8* a)
     {
-        // Its colour reads as white, so only alpha changes whatever the flag says.
-        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, *ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 1));
+        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, *texel);
+    }
+    static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char* texel, ImU8*, ImU8*, ImU8*, ImU8* a)
+    {
+        *a = *texel;
+    }
+    static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    {
+        ModulateAt(texture, alpha_only, ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 1), r, g, b, a);
     }
 };
 
@@ -1315,8 +1344,9 @@ static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_Surface
         ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
 }
 
+// Every pixel of the rectangle on its own: the reference for the cached walk below.
 template <typename PixelAccess, typename TexelRead>
-static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
+static void ImGui_ImplPixwerk_ScanTexturedRectReference(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
 {
     const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
     const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
@@ -1353,6 +1383,90 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
             access.Advance();
             u += dudx;
             v += dvdx;
+        }
+    }
+}
+
+// Texel columns the walk below keeps at a time (8 bytes each, on the stack); longer rows take several passes.
+static const int ImGui_ImplPixwerk_TexelColumnChunk = 512;
+
+template <typename PixelAccess, typename TexelRead, bool White>
+static inline void ImGui_ImplPixwerk_TexelSpan(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, PixelAccess& access,
+    const unsigned char* texels, const ImS64* offsets, int count, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    access.BeginRow(target, x, y);
+    for (int i = 0; i < count; i++)
+    {
+        ImU8 cr = r, cg = g, cb = b, ca = a;
+        if (White)
+            TexelRead::ReadAt(texture, alpha_only, texels + offsets[i], &cr, &cg, &cb, &ca);
+        else
+            TexelRead::ModulateAt(texture, alpha_only, texels + offsets[i], &cr, &cg, &cb, &ca);
+        access.Blend(target, x + i, y, cr, cg, cb, ca);
+        access.Advance();
+    }
+}
+
+// Upright images and glyphs (dudy == 0, dvdx == 0) walk the same u sequence on every row: the row
+// start fma(py, dudy, fma(px, dudx, u_base)) is the inner value for the finite py, up to the sign
+// of a zero, and +0 and -0 reach the same texels. So each column's texel is found once per
+// rectangle and the texel row once per row; a quarter turn (dudx == 0, dvdy == 0) swaps u and v.
+template <typename PixelAccess, typename TexelRead>
+static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
+{
+    const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
+    const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
+    const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
+    const float dudx = (tr.U - tl.U) / (tr.X - tl.X);
+    const float dvdx = (tr.V - tl.V) / (tr.X - tl.X);
+    const float dudy = (bl.U - tl.U) / (bl.Y - tl.Y);
+    const float dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
+    const bool upright = dudy == 0.0f && dvdx == 0.0f;
+    const bool turned = dvdy == 0.0f && dudx == 0.0f;
+    if (TexelRead::Bytes == 0 || (!upright && !turned))
+    {
+        ImGui_ImplPixwerk_ScanTexturedRectReference<PixelAccess, TexelRead>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+        return;
+    }
+    const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
+    const bool white = r == 255 && g == 255 && b == 255 && a == 255;
+    const float u_base = ImGui_ImplPixwerk_Fma(-tl.Y, dudy, ImGui_ImplPixwerk_Fma(-tl.X, dudx, tl.U));
+    const float v_base = ImGui_ImplPixwerk_Fma(-tl.Y, dvdy, ImGui_ImplPixwerk_Fma(-tl.X, dvdx, tl.V));
+    const int wmax = texture.Width - 1;
+    const int hmax = texture.Height - 1;
+
+    // "Column" is the coordinate that changes along a row, "row" the one fixed for a row.
+    const float col_base = upright ? u_base : v_base, col_dx = upright ? dudx : dvdx, col_dy = upright ? dudy : dvdy;
+    const float row_base = upright ? v_base : u_base, row_dx = upright ? dvdx : dudx, row_dy = upright ? dvdy : dudy;
+    const int col_max = upright ? wmax : hmax, row_max = upright ? hmax : wmax;
+    const ImS64 col_stride = upright ? (ImS64)TexelRead::Bytes : (ImS64)texture.Pitch;
+    const ImS64 row_stride = upright ? (ImS64)texture.Pitch : (ImS64)TexelRead::Bytes;
+    const float px = (float)xs + 0.5f;
+
+    // Local copies: stores into the framebuffer could alias the callers' records, which would make
+    // the compiler reload every mask and shift for every pixel.
+    const ImGui_ImplPixwerk_SurfaceInfo target_local = target;
+    const ImGui_ImplPixwerk_SurfaceInfo texture_local = texture;
+    ImS64 offsets[ImGui_ImplPixwerk_TexelColumnChunk];
+    float col = ImGui_ImplPixwerk_Fma((float)ys + 0.5f, col_dy, ImGui_ImplPixwerk_Fma(px, col_dx, col_base));
+    PixelAccess access;
+    for (int cx = xs, count = 0; cx <= xe; cx += count)
+    {
+        count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
+        for (int i = 0; i < count; i++)
+        {
+            offsets[i] = (ImS64)ImGui_ImplPixwerk_TexelIndex(col, col_max) * col_stride;
+            col += col_dx;
+        }
+        for (int y = ys; y <= ye; y++)
+        {
+            const float py = (float)y + 0.5f;
+            const int row = ImGui_ImplPixwerk_TexelIndex(ImGui_ImplPixwerk_Fma(py, row_dy, ImGui_ImplPixwerk_Fma(px, row_dx, row_base)), row_max);
+            const unsigned char* texels = texture_local.Pixels + (ImS64)row * row_stride;
+            if (white)
+                ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, true>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
+            else
+                ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, false>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
         }
     }
 }

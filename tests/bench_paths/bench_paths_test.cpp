@@ -336,6 +336,109 @@ TEST(BenchPaths, TexturedFillInlinedReadsMatchSlots)
 }
 
 //-----------------------------------------------------------------------------
+// Textured fills: texel columns cached per rectangle against every pixel on its own
+//-----------------------------------------------------------------------------
+
+// The plain fill: every pixel's texel found on its own and read through the texture's slots.
+template <typename Access>
+void PlainTexturedFill(const Surface& target, const Surface& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    int xs, xe, ys, ye;
+    if (ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
+        ImGui_ImplPixwerk_ScanTexturedRectReference<Access, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+}
+
+TEST(BenchPaths, TexturedFillCachedColumnsMatchPlainFill)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Corner texture coordinates in the order top-left, top-right, bottom-right, bottom-left;
+    // R marks random coordinates in [-0.2, 1.2], drawn per case.
+    const float R = 1234.5f;
+    struct UV { const char* Name; float U[4], V[4]; };
+    const UV uvs[] = {
+        { "upright",                 { R, R, R, R },             { R, R, R, R } },
+        { "mirrored",                { 0.9f, 0.1f, 0.1f, 0.9f }, { 0.8f, 0.8f, 0.2f, 0.2f } },
+        { "quarter turn",            { R, R, R, R },             { R, R, R, R } },
+        { "quarter turn mirrored",   { 0.1f, 0.1f, 0.9f, 0.9f }, { 0.9f, 0.2f, 0.2f, 0.9f } },
+        { "u steps by -0 down",      { 0.0f, 0.7f, 0.7f, -0.0f },{ 0.0f, -0.0f, 1.0f, 1.0f } },
+        { "turned, -0 steps",        { 0.0f, -0.0f, 1.0f, 1.0f },{ 0.0f, 0.6f, 0.6f, -0.0f } },
+        { "one texel column",        { 0.5f, 0.5f, 0.5f, 0.5f }, { 0.0f, 0.0f, 1.0f, 1.0f } },
+        { "not a number",            { nan, 0.5f, 0.5f, nan },   { 0.0f, 0.0f, 1.0f, 1.0f } },
+        { "infinite",                { 0.0f, inf, inf, 0.0f },   { -inf, -inf, 1.0f, 1.0f } },
+        { "huge",                    { -3e38f, 3e38f, 3e38f, -3e38f }, { 1e30f, 1e30f, -1e30f, -1e30f } },
+        { "sheared (not cached)",    { 0.0f, 1.0f, 1.2f, 0.2f }, { 0.0f, 0.1f, 1.1f, 1.0f } },
+        { "v sheared along rows",    { 0.0f, 1.0f, 1.0f, 0.0f }, { 0.0f, 0.3f, 1.3f, 1.0f } },
+        { "u sheared down columns",  { 0.0f, 0.4f, 1.4f, 1.0f }, { 0.0f, 1.0f, 1.0f, 0.0f } },
+    };
+    const ImGui_ImplPixwerk_PixelFormat* targets[] = {
+        Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888),
+        Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ABGR8888), &kXRGB8888,
+    };
+    const unsigned seed = 4711u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(-8.0f, 44.0f), unit(-0.2f, 1.2f);
+    for (int kind = 0; kind < 3; kind++)   // RGBA texture, the same with the alpha-only flag, Alpha8 texture
+    {
+        Canvas texture(11, 6, Builtin(kind == 2 ? ImGui_ImplPixwerk_BuiltinFormat_Alpha8 : ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
+        texture.Randomise(rng, false);
+        // Fully transparent and fully opaque texels, as in a glyph atlas.
+        for (size_t i = 0; i < texture.Storage.size() * 4; i++)
+            if (rng() % 3 == 0)
+                texture.Bytes()[i] = (rng() % 2) ? 0 : 255;
+        for (const ImGui_ImplPixwerk_PixelFormat* format : targets)
+            for (const UV& uv : uvs)
+                for (int i = 0; i < 60; i++)
+                {
+                    const bool wide = i % 10 == 0;     // rows longer than the cached columns
+                    const int w = wide ? 1300 : 48, h = wide ? 3 : 48;
+                    float l = wide ? -3.3f : pos(rng), t = wide ? -0.7f : pos(rng);
+                    float r = wide ? 1310.2f : l + 1.0f + pos(rng) + 8.0f, b = wide ? 5.5f : t + 1.0f + pos(rng) + 8.0f;
+                    if (i % 10 == 1) { l = -3e7f; r = 2e9f; }      // huge positions
+                    float us[4], vs[4];
+                    for (int k = 0; k < 4; k++)
+                    {
+                        us[k] = uv.U[k];
+                        vs[k] = uv.V[k];
+                    }
+                    if (us[0] == R)
+                    {
+                        const float u0 = unit(rng), u1 = unit(rng), v0 = unit(rng), v1 = unit(rng);
+                        const bool turn = uv.Name[0] == 'q';
+                        const float a_u[4] = { u0, u1, u1, u0 }, a_v[4] = { v0, v0, v1, v1 };
+                        const float t_u[4] = { u0, u0, u1, u1 }, t_v[4] = { v0, v1, v1, v0 };
+                        for (int k = 0; k < 4; k++) { us[k] = turn ? t_u[k] : a_u[k]; vs[k] = turn ? t_v[k] : a_v[k]; }
+                    }
+                    const bool white = i % 2 == 0;
+                    const float colour[4] = { white ? 255.0f : (float)(rng() % 256), white ? 255.0f : (float)(rng() % 256),
+                                              white ? 255.0f : (float)(rng() % 256), white || i % 3 == 0 ? 255.0f : (float)(rng() % 256) };
+                    const float xs[4] = { l, r, r, l }, ys[4] = { t, t, b, b };
+                    Vertex corners[4];
+                    for (int k = 0; k < 4; k++)
+                        corners[k] = MakeVertex(xs[k], ys[k], colour, us[k], vs[k]);
+                    const ImGui_ImplPixwerk_Quad quad = { &corners[0], &corners[1], &corners[2], &corners[3] };
+                    // Clipped to a random part of the canvas a third of the time.
+                    const int cx0 = i % 3 == 2 ? (int)(rng() % (w / 2)) : 0, cy0 = i % 3 == 2 ? (int)(rng() % (h / 2 + 1)) : 0;
+                    const int cx1 = i % 3 == 2 ? w - (int)(rng() % (w / 3)) : w, cy1 = i % 3 == 2 ? h - (int)(rng() % (h / 3 + 1)) : h;
+                    Canvas got(w, h, format), want(w, h, format);
+                    got.Randomise(rng, false);
+                    want.Storage = got.Storage;
+                    if (got.Info.UseFastPath)
+                    {
+                        ImGui_ImplPixwerk_RenderTexturedRectFast(got.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                        PlainTexturedFill<ImGui_ImplPixwerk_FastPixelAccess>(want.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                    }
+                    else
+                    {
+                        ImGui_ImplPixwerk_RenderTexturedRectGeneric(got.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                        PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                    }
+                    ASSERT_EQ(got.Snapshot(), want.Snapshot()) << "seed " << seed << " kind " << kind << " target bytes " << format->BitsPerPixel
+                        << " masks " << format->RMask << " uv " << uv.Name << " case " << i;
+                }
+    }
+}
+
+//-----------------------------------------------------------------------------
 // The uncovered start of a row, walked four values to a register
 //-----------------------------------------------------------------------------
 
