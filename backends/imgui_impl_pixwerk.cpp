@@ -1390,12 +1390,105 @@ static void ImGui_ImplPixwerk_ScanTexturedRectReference(const ImGui_ImplPixwerk_
 // Texel columns the walk below keeps at a time (8 bytes each, on the stack); longer rows take several passes.
 static const int ImGui_ImplPixwerk_TexelColumnChunk = 512;
 
+// Four texels at a time of an opaque white colour: only the fast target with an 8888 texture has
+// them (see below); everything else goes one pixel after the other.
+template <typename PixelAccess, typename TexelRead>
+static inline int ImGui_ImplPixwerk_BlendTexelsWhite(PixelAccess*, TexelRead*, const ImGui_ImplPixwerk_SurfaceInfo&, const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char*, const ImS64*, int, int, int)
+{
+    return 0;
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+static inline bool ImGui_ImplPixwerk_HasByteChannels(const ImGui_ImplPixwerk_FastFormat32& fast)
+{
+    return fast.HasAlpha && (fast.RMask | fast.GMask | fast.BMask | fast.AMask) == 0xFFFFFFFFu
+        && fast.RShift % 8 == 0 && fast.GShift % 8 == 0 && fast.BShift % 8 == 0 && fast.AShift % 8 == 0;
+}
+
+// A template, so that builds without the pixel counters do not see an unused function.
+template <bool Opaque>
+static inline int ImGui_ImplPixwerk_CountAlphaOf4(const ImU32* raw, int shift)
+{
+    int n = 0;
+    for (int k = 0; k < 4; k++)
+    {
+        const ImU32 alpha = (raw[k] >> shift) & 0xFF;
+        n += Opaque ? (alpha == 255) : (alpha != 0 && alpha != 255);
+    }
+    return n;
+}
+
+// The texel, moved to the target's byte layout, is the colour and its alpha the pixel's alpha. The
+// blend is the one-colour run's, per pixel: Mul255(c, a) + Mul255(d, 255 - a) in 16-bit lanes, and
+// with the alpha byte of the colour set to 255, Mul255(255, a) == a gives a + Mul255(da, 255 - a).
+// Alpha 255 yields the texel and alpha 0 the target unchanged (Mul255(x, 255) == x), as the
+// pixel-by-pixel path does by storing or skipping.
+template <int AlphaByte>
+static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texels, const ImS64* offsets, int count, ImU32* word)
+{
+    const ImGui_ImplPixwerk_FastFormat32& tf = texture.Fast;
+    const ImGui_ImplPixwerk_FastFormat32& df = target.Fast;
+    const bool same_layout = tf.RShift == df.RShift && tf.GShift == df.GShift && tf.BShift == df.BShift && tf.AShift == df.AShift;
+    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF);
+    const __m128i rs = _mm_cvtsi32_si128(tf.RShift), gs = _mm_cvtsi32_si128(tf.GShift), bs = _mm_cvtsi32_si128(tf.BShift), as = _mm_cvtsi32_si128(tf.AShift);
+    const __m128i rd = _mm_cvtsi32_si128(df.RShift), gd = _mm_cvtsi32_si128(df.GShift), bd = _mm_cvtsi32_si128(df.BShift), ad = _mm_cvtsi32_si128(df.AShift);
+    const __m128i white_colour = _mm_set1_epi32(alpha_only ? (int)(df.RMask | df.GMask | df.BMask) : 0);
+    const __m128i alpha_lanes = _mm_unpacklo_epi8(_mm_set1_epi32((int)df.AMask), zero);
+    const __m128i half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        ImU32 raw[4];
+        for (int k = 0; k < 4; k++)
+            memcpy(&raw[k], texels + offsets[i + k], 4);
+        __m128i t = _mm_loadu_si128((const __m128i*)(const void*)raw);
+        if (!same_layout)
+            t = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, rs), byte), rd), _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, gs), byte), gd)),
+                             _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, bs), byte), bd), _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, as), byte), ad)));
+        t = _mm_or_si128(t, white_colour);
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
+        const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)(word + i));
+        __m128i out[2];
+        for (int h = 0; h < 2; h++)
+        {
+            const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(t, zero) : _mm_unpackhi_epi8(t, zero);
+            const __m128i d16 = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+            const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, AlphaByte * 0x55), AlphaByte * 0x55);
+            __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(s16, alpha_lanes), a16), half);
+            __m128i y = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)), half);
+            x = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+            y = _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
+            out[h] = _mm_add_epi16(x, y);
+        }
+        _mm_storeu_si128((__m128i*)(void*)(word + i), _mm_packus_epi16(out[0], out[1]));
+    }
+    return i;
+}
+
+static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixelAccess*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only,
+    const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
+{
+    if (count < 4 || !ImGui_ImplPixwerk_HasByteChannels(target.Fast) || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
+        return 0;
+    ImU32* word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, x, y, 4));
+    switch (target.Fast.AShift)
+    {
+    case 0:  return ImGui_ImplPixwerk_BlendTexelsWhite4<0>(target, texture, alpha_only, texels, offsets, count, word);
+    case 8:  return ImGui_ImplPixwerk_BlendTexelsWhite4<1>(target, texture, alpha_only, texels, offsets, count, word);
+    case 16: return ImGui_ImplPixwerk_BlendTexelsWhite4<2>(target, texture, alpha_only, texels, offsets, count, word);
+    default: return ImGui_ImplPixwerk_BlendTexelsWhite4<3>(target, texture, alpha_only, texels, offsets, count, word);
+    }
+}
+#endif
+
 template <typename PixelAccess, typename TexelRead, bool White>
 static inline void ImGui_ImplPixwerk_TexelSpan(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, PixelAccess& access,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
-    access.BeginRow(target, x, y);
-    for (int i = 0; i < count; i++)
+    const int done = White ? ImGui_ImplPixwerk_BlendTexelsWhite((PixelAccess*)nullptr, (TexelRead*)nullptr, target, texture, alpha_only, texels, offsets, count, x, y) : 0;
+    access.BeginRow(target, x + done, y);
+    for (int i = done; i < count; i++)
     {
         ImU8 cr = r, cg = g, cb = b, ca = a;
         if (White)
@@ -1442,6 +1535,7 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const ImS64 col_stride = upright ? (ImS64)TexelRead::Bytes : (ImS64)texture.Pitch;
     const ImS64 row_stride = upright ? (ImS64)texture.Pitch : (ImS64)TexelRead::Bytes;
     const float px = (float)xs + 0.5f;
+    const float row_inner = ImGui_ImplPixwerk_Fma(px, row_dx, row_base);
 
     // Local copies: stores into the framebuffer could alias the callers' records, which would make
     // the compiler reload every mask and shift for every pixel.
@@ -1461,7 +1555,7 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
         for (int y = ys; y <= ye; y++)
         {
             const float py = (float)y + 0.5f;
-            const int row = ImGui_ImplPixwerk_TexelIndex(ImGui_ImplPixwerk_Fma(py, row_dy, ImGui_ImplPixwerk_Fma(px, row_dx, row_base)), row_max);
+            const int row = ImGui_ImplPixwerk_TexelIndex(ImGui_ImplPixwerk_Fma(py, row_dy, row_inner), row_max);
             const unsigned char* texels = texture_local.Pixels + (ImS64)row * row_stride;
             if (white)
                 ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, true>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
