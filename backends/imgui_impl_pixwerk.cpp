@@ -1661,17 +1661,14 @@ static bool ImGui_ImplPixwerk_QuadGetConstantTexel(const ImGui_ImplPixwerk_Surfa
 {
     const int wmax = texture.Width - 1, hmax = texture.Height - 1;
     const ImGui_ImplPixwerk_RasterVertex* corners[4] = { quad.TopLeft, quad.TopRight, quad.BottomRight, quad.BottomLeft };
-    int tx[4], ty[4];
-    for (int k = 0; k < 4; k++)
-    {
-        tx[k] = ImGui_ImplPixwerk_TexelIndex(corners[k]->U, wmax);
-        ty[k] = ImGui_ImplPixwerk_TexelIndex(corners[k]->V, hmax);
-    }
+    // Glyphs and images differ at the second corner already: stop at the first difference.
+    const int tx = ImGui_ImplPixwerk_TexelIndex(corners[0]->U, wmax);
+    const int ty = ImGui_ImplPixwerk_TexelIndex(corners[0]->V, hmax);
     for (int k = 1; k < 4; k++)
-        if (tx[k] != tx[0] || ty[k] != ty[0])
+        if (ImGui_ImplPixwerk_TexelIndex(corners[k]->U, wmax) != tx || ImGui_ImplPixwerk_TexelIndex(corners[k]->V, hmax) != ty)
             return false;
-    *out_tx = tx[0];
-    *out_ty = ty[0];
+    *out_tx = tx;
+    *out_ty = ty;
     return true;
 }
 
