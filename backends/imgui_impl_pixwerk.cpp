@@ -1516,7 +1516,11 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const float dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
     const bool upright = dudy == 0.0f && dvdx == 0.0f;
     const bool turned = dvdy == 0.0f && dudx == 0.0f;
-    if (TexelRead::Bytes == 0 || (!upright && !turned))
+    // Rows wider than one chunk are written chunk by chunk: keep the row-by-row order wherever a
+    // program's palette callback would see the order of the colours it maps.
+    const bool program_sees_order = target.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed && target.Format->MapPaletteColor != nullptr
+        && xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk;
+    if (TexelRead::Bytes == 0 || (!upright && !turned) || program_sees_order)
     {
         ImGui_ImplPixwerk_ScanTexturedRectReference<PixelAccess, TexelRead>(target, texture, alpha_only, quad, xs, xe, ys, ye);
         return;

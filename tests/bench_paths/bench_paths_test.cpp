@@ -438,6 +438,42 @@ TEST(BenchPaths, TexturedFillCachedColumnsMatchPlainFill)
     }
 }
 
+// A program's palette callback sees the colours it maps in the order pixels are visited: rows
+// top to bottom, columns left to right, also for rows longer than the cached texel columns.
+std::vector<ImU32> gMappedColours;
+ImU32 RecordMapping(const ImGui_ImplPixwerk_PixelFormat*, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    gMappedColours.push_back(IM_COL32(r, g, b, a));
+    return (ImU32)((r + g + b) / 48) & 15;
+}
+
+TEST(BenchPaths, WideTexturedFillKeepsRowOrderForPaletteCallback)
+{
+    std::mt19937 rng(99);
+    Canvas texture(37, 5, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
+    texture.Randomise(rng, false);
+    ImGui_ImplPixwerk_PixelFormat format = IndexedFormat(true);
+    format.MapPaletteColor = RecordMapping;
+    const int w = 1300, h = 3;
+    const float colour[4] = { 200.0f, 150.0f, 100.0f, 180.0f };
+    const float xs[4] = { 0.0f, (float)w, (float)w, 0.0f }, ys[4] = { 0.0f, 0.0f, (float)h, (float)h };
+    const float us[4] = { 0.0f, 1.0f, 1.0f, 0.0f }, vs[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+    Vertex corners[4];
+    for (int k = 0; k < 4; k++)
+        corners[k] = MakeVertex(xs[k], ys[k], colour, us[k], vs[k]);
+    const ImGui_ImplPixwerk_Quad quad = { &corners[0], &corners[1], &corners[2], &corners[3] };
+
+    Canvas got(w, h, &format), want(w, h, &format);
+    gMappedColours.clear();
+    ImGui_ImplPixwerk_RenderTexturedRectGeneric(got.Info, texture.Info, false, quad, 0, 0, w, h);
+    const std::vector<ImU32> got_order = gMappedColours;
+    gMappedColours.clear();
+    PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, false, quad, 0, 0, w, h);
+    ASSERT_GT(got_order.size(), (size_t)(2 * ImGui_ImplPixwerk_TexelColumnChunk));
+    EXPECT_EQ(got_order, gMappedColours);
+    EXPECT_EQ(got.Snapshot(), want.Snapshot());
+}
+
 //-----------------------------------------------------------------------------
 // The uncovered start of a row, walked four values to a register
 //-----------------------------------------------------------------------------
