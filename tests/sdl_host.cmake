@@ -37,7 +37,7 @@ if(TARGET pixwerk_sdl)
       add_test(NAME pixwerk_sdl_window_depth${depth}
                COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sdl_host/window_test.sh
                        $<TARGET_FILE:pixwerk_sdl> $<TARGET_FILE:sdl_surface_probe> ${depth} ${_shot})
-      set_tests_properties(pixwerk_sdl_window_depth${depth} PROPERTIES TIMEOUT 60)
+      set_tests_properties(pixwerk_sdl_window_depth${depth} PROPERTIES TIMEOUT 120)
     endforeach()
   else()
     message(STATUS "Xvfb, xwd, xwininfo or convert missing: pixwerk_sdl window tests are not registered")

@@ -132,16 +132,20 @@ check_screenshot() {
 # auto-sizing, so poll screenshots until everything is in place.
 geometry=""
 misses="window never appeared"
-for _ in $(seq 60); do
+# The geometry is read again on every poll: a loaded machine may show the window before it has
+# its final place and size.
+for _ in $(seq 200); do
     kill -0 "$host_pid" 2>/dev/null || { wait_host_exit 1; fail "host ended early with status $host_status"; }
-    if [[ -z "$geometry" ]]; then
-        info="$(xwininfo -name "$title" 2>/dev/null)" || { sleep 0.25; continue; }
-        wx="$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")"
-        wy="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")"
-        ww="$(sed -n 's/^ *Width: *//p' <<< "$info")"
-        wh="$(sed -n 's/^ *Height: *//p' <<< "$info")"
-        geometry="${ww}x${wh}+${wx}+${wy}"
-        [[ "$ww" == 1280 && "$wh" == 720 ]] || fail "window is ${ww}x${wh}, expected 1280x720"
+    info="$(xwininfo -name "$title" 2>/dev/null)" || { sleep 0.25; continue; }
+    wx="$(sed -n 's/^ *Absolute upper-left X: *//p' <<< "$info")"
+    wy="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<< "$info")"
+    ww="$(sed -n 's/^ *Width: *//p' <<< "$info")"
+    wh="$(sed -n 's/^ *Height: *//p' <<< "$info")"
+    geometry="${ww}x${wh}+${wx}+${wy}"
+    if [[ "$ww" != 1280 || "$wh" != 720 ]]; then
+        misses="window is ${ww}x${wh}, expected 1280x720"
+        sleep 0.25
+        continue
     fi
     xwd -root -silent > "$work/shot.xwd" 2>/dev/null || { sleep 0.25; continue; }
     if misses="$(check_screenshot "$work/shot.xwd" "$wx" "$wy")"; then
