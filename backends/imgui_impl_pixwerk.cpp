@@ -631,8 +631,15 @@ static inline void ImGui_ImplPixwerk_BlendPixelGeneric(const ImGui_ImplPixwerk_S
     ImGui_ImplPixwerk_WritePixelRaw(target, x, y, target.Pack(target, or_, og, ob, oa));
 }
 
-// How the drawing operations reach target pixels. One description of the arithmetic is
-// shared by both variants through these two policies, so Fast and Generic cannot drift apart.
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// Every channel a whole byte, alpha included: what the four-pixels-at-a-time paths need.
+static inline bool ImGui_ImplPixwerk_HasByteChannels(const ImGui_ImplPixwerk_FastFormat32& fast)
+{
+    return fast.HasAlpha && (fast.RMask | fast.GMask | fast.BMask | fast.AMask) == 0xFFFFFFFFu
+        && fast.RShift % 8 == 0 && fast.GShift % 8 == 0 && fast.BShift % 8 == 0 && fast.AShift % 8 == 0;
+}
+#endif
+
 // One colour blended into a run of words, one pixel after the other: the reference for the run below.
 static void ImGui_ImplPixwerk_BlendRunFastReference(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
@@ -658,9 +665,7 @@ static void ImGui_ImplPixwerk_BlendRunFast(const ImGui_ImplPixwerk_SurfaceInfo& 
     int i = 0;
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     const ImGui_ImplPixwerk_FastFormat32& fast = target.Fast;
-    const bool byte_channels = fast.HasAlpha && (fast.RMask | fast.GMask | fast.BMask | fast.AMask) == 0xFFFFFFFFu
-        && fast.RShift % 8 == 0 && fast.GShift % 8 == 0 && fast.BShift % 8 == 0 && fast.AShift % 8 == 0;
-    if (byte_channels && count >= 4)
+    if (ImGui_ImplPixwerk_HasByteChannels(fast) && count >= 4)
     {
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(count & ~3);
         // Source terms per byte: Mul255(c, a) for colours, a itself for alpha.
@@ -723,6 +728,8 @@ static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInf
     }
 }
 
+// How the drawing operations reach target pixels. One description of the arithmetic is
+// shared by both variants through these two policies, so Fast and Generic cannot drift apart.
 struct ImGui_ImplPixwerk_FastPixelAccess
 {
     ImU32* Word;
@@ -842,20 +849,28 @@ static inline bool ImGui_ImplPixwerk_ClampToInt(float value, int lo, int hi, int
     return true;
 }
 
-// The vertex colour modulated by the texel at (tx, ty), or the vertex colour alone without a texture.
+// The vertex colour multiplied by a texel already read: every channel, or alpha alone for an alpha-only texture.
+static inline void ImGui_ImplPixwerk_MultiplyByTexel(ImU8 tr, ImU8 tg, ImU8 tb, ImU8 ta, bool alpha_only, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ta);
+    if (alpha_only)
+        return;
+    *r = (ImU8)ImGui_ImplPixwerk_Mul255(*r, tr);
+    *g = (ImU8)ImGui_ImplPixwerk_Mul255(*g, tg);
+    *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
+}
+
+// The vertex colour modulated by the texel at (tx, ty); an alpha-only texture's colour is not read.
 static inline void ImGui_ImplPixwerk_ModulateTexel(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
     if (alpha_only)
     {
-        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ImGui_ImplPixwerk_ReadPixelAlpha(texture, tx, ty));
+        ImGui_ImplPixwerk_MultiplyByTexel(255, 255, 255, ImGui_ImplPixwerk_ReadPixelAlpha(texture, tx, ty), true, r, g, b, a);
         return;
     }
     ImU8 tr, tg, tb, ta;
     ImGui_ImplPixwerk_ReadPixelRGBA(texture, tx, ty, &tr, &tg, &tb, &ta);
-    *r = (ImU8)ImGui_ImplPixwerk_Mul255(*r, tr);
-    *g = (ImU8)ImGui_ImplPixwerk_Mul255(*g, tg);
-    *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
-    *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ta);
+    ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, false, r, g, b, a);
 }
 
 // Per-attribute start value with its column and row steps.
@@ -920,7 +935,6 @@ static inline bool ImGui_ImplPixwerk_GradientConstantByte(const ImGui_ImplPixwer
 
 // True when a texture coordinate selects the same texel at every pixel of the box (Dear ImGui's
 // untextured shapes all sample its one white texel).
-static inline int ImGui_ImplPixwerk_TexelIndex(float coord, int max_index);
 static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, int max_index, int* out)
 {
     float lo, hi;
@@ -988,6 +1002,12 @@ static inline void ImGui_ImplPixwerk_WalkUncovered(const float* e_dx, const bool
 }
 #endif
 
+// A negative edge value that cannot grow along the row ends the row's coverage.
+static inline bool ImGui_ImplPixwerk_RowIsDone(float e0, float e1, float e2, const bool* e_cannot_grow)
+{
+    return (!(e0 >= 0.0f) && e_cannot_grow[0]) || (!(e1 >= 0.0f) && e_cannot_grow[1]) || (!(e2 >= 0.0f) && e_cannot_grow[2]);
+}
+
 // The columns of one row whose centres the triangle covers, walking the edge values exactly as
 // the full scan would. Along a row each edge value moves one way only (float addition is
 // monotonic), so the covered columns are one run, and an edge that is negative and cannot grow
@@ -1003,7 +1023,7 @@ static inline bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* 
     {
         if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
             break;
-        if ((!(e0 >= 0.0f) && e_cannot_grow[0]) || (!(e1 >= 0.0f) && e_cannot_grow[1]) || (!(e2 >= 0.0f) && e_cannot_grow[2]))
+        if (ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, e_cannot_grow))
             return false;
         e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
     }
@@ -1129,20 +1149,11 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
                 if (sample)
                     ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
                 else if (texture)
-                {
-                    // The same products ModulateTexel forms, with the texel read once.
-                    ca = (ImU8)ImGui_ImplPixwerk_Mul255(ca, ta);
-                    if (!alpha_only)
-                    {
-                        cr = (ImU8)ImGui_ImplPixwerk_Mul255(cr, tr);
-                        cg = (ImU8)ImGui_ImplPixwerk_Mul255(cg, tg);
-                        cb = (ImU8)ImGui_ImplPixwerk_Mul255(cb, tb);
-                    }
-                }
+                    ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, alpha_only, &cr, &cg, &cb, &ca);
                 access.Blend(target, x, y, cr, cg, cb, ca);
                 covered_before = true;
             }
-            else if (covered_before || (!(e0 >= 0.0f) && e_cannot_grow[0]) || (!(e1 >= 0.0f) && e_cannot_grow[1]) || (!(e2 >= 0.0f) && e_cannot_grow[2]))
+            else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, e_cannot_grow))
                 break;  // the covered columns of a row are one run: nothing further in this row
             e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
             r += grad_r.StepX; g += grad_g.StepX; b += grad_b.StepX; a += grad_a.StepX;
@@ -1285,12 +1296,7 @@ struct ImGui_ImplPixwerk_TexelFast32
         memcpy(&raw, texel, 4);
         ImU8 tr, tg, tb, ta;
         ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, &tr, &tg, &tb, &ta);
-        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, ta);
-        if (alpha_only)
-            return;
-        *r = (ImU8)ImGui_ImplPixwerk_Mul255(*r, tr);
-        *g = (ImU8)ImGui_ImplPixwerk_Mul255(*g, tg);
-        *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
+        ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, alpha_only, r, g, b, a);
     }
     static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
@@ -1344,22 +1350,37 @@ static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_Surface
         ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
 }
 
+// A textured rectangle's texture coordinates: their steps along x and y, and their values
+// extended to the framebuffer origin, so that clipping never shifts the texture.
+struct ImGui_ImplPixwerk_RectTexCoords
+{
+    float DuDx, DvDx, DuDy, DvDy;
+    float UBase, VBase;
+};
+
+static inline ImGui_ImplPixwerk_RectTexCoords ImGui_ImplPixwerk_SetupRectTexCoords(const ImGui_ImplPixwerk_Quad& quad)
+{
+    const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
+    const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
+    const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
+    ImGui_ImplPixwerk_RectTexCoords tc;
+    tc.DuDx = (tr.U - tl.U) / (tr.X - tl.X);
+    tc.DvDx = (tr.V - tl.V) / (tr.X - tl.X);
+    tc.DuDy = (bl.U - tl.U) / (bl.Y - tl.Y);
+    tc.DvDy = (bl.V - tl.V) / (bl.Y - tl.Y);
+    tc.UBase = ImGui_ImplPixwerk_Fma(-tl.Y, tc.DuDy, ImGui_ImplPixwerk_Fma(-tl.X, tc.DuDx, tl.U));
+    tc.VBase = ImGui_ImplPixwerk_Fma(-tl.Y, tc.DvDy, ImGui_ImplPixwerk_Fma(-tl.X, tc.DvDx, tl.V));
+    return tc;
+}
+
 // Every pixel of the rectangle on its own: the reference for the cached walk below.
 template <typename PixelAccess, typename TexelRead>
 static void ImGui_ImplPixwerk_ScanTexturedRectReference(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
 {
     const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
-    const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
-    const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
     const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
-
-    const float dudx = (tr.U - tl.U) / (tr.X - tl.X);
-    const float dvdx = (tr.V - tl.V) / (tr.X - tl.X);
-    const float dudy = (bl.U - tl.U) / (bl.Y - tl.Y);
-    const float dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
-    // Texture coordinates extended to the framebuffer origin, so that clipping never shifts the texture.
-    const float u_base = ImGui_ImplPixwerk_Fma(-tl.Y, dudy, ImGui_ImplPixwerk_Fma(-tl.X, dudx, tl.U));
-    const float v_base = ImGui_ImplPixwerk_Fma(-tl.Y, dvdy, ImGui_ImplPixwerk_Fma(-tl.X, dvdx, tl.V));
+    const ImGui_ImplPixwerk_RectTexCoords tc = ImGui_ImplPixwerk_SetupRectTexCoords(quad);
+    const float dudx = tc.DuDx, dvdx = tc.DvDx, dudy = tc.DuDy, dvdy = tc.DvDy, u_base = tc.UBase, v_base = tc.VBase;
     const int wmax = texture.Width - 1;
     const int hmax = texture.Height - 1;
 
@@ -1399,12 +1420,6 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhite(PixelAccess*, TexelRead*, c
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-static inline bool ImGui_ImplPixwerk_HasByteChannels(const ImGui_ImplPixwerk_FastFormat32& fast)
-{
-    return fast.HasAlpha && (fast.RMask | fast.GMask | fast.BMask | fast.AMask) == 0xFFFFFFFFu
-        && fast.RShift % 8 == 0 && fast.GShift % 8 == 0 && fast.BShift % 8 == 0 && fast.AShift % 8 == 0;
-}
-
 // A template, so that builds without the pixel counters do not see an unused function.
 template <bool Opaque>
 static inline int ImGui_ImplPixwerk_CountAlphaOf4(const ImU32* raw, int shift)
@@ -1508,12 +1523,8 @@ template <typename PixelAccess, typename TexelRead>
 static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
 {
     const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
-    const ImGui_ImplPixwerk_RasterVertex& tr = *quad.TopRight;
-    const ImGui_ImplPixwerk_RasterVertex& bl = *quad.BottomLeft;
-    const float dudx = (tr.U - tl.U) / (tr.X - tl.X);
-    const float dvdx = (tr.V - tl.V) / (tr.X - tl.X);
-    const float dudy = (bl.U - tl.U) / (bl.Y - tl.Y);
-    const float dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
+    const ImGui_ImplPixwerk_RectTexCoords tc = ImGui_ImplPixwerk_SetupRectTexCoords(quad);
+    const float dudx = tc.DuDx, dvdx = tc.DvDx, dudy = tc.DuDy, dvdy = tc.DvDy, u_base = tc.UBase, v_base = tc.VBase;
     const bool upright = dudy == 0.0f && dvdx == 0.0f;
     const bool turned = dvdy == 0.0f && dudx == 0.0f;
     // Rows wider than one chunk are written chunk by chunk: keep the row-by-row order wherever a
@@ -1527,8 +1538,6 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     }
     const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
     const bool white = r == 255 && g == 255 && b == 255 && a == 255;
-    const float u_base = ImGui_ImplPixwerk_Fma(-tl.Y, dudy, ImGui_ImplPixwerk_Fma(-tl.X, dudx, tl.U));
-    const float v_base = ImGui_ImplPixwerk_Fma(-tl.Y, dvdy, ImGui_ImplPixwerk_Fma(-tl.X, dvdx, tl.V));
     const int wmax = texture.Width - 1;
     const int hmax = texture.Height - 1;
 
