@@ -30,7 +30,8 @@
 #endif
 
 // Pixel counters for profiling: a build may define these to see how much work a frame does
-// (pixels visited by a scan, read-modify-written by a blend, stored without reading).
+// (pixels visited by a scan, read-modify-written by a blend, stored without reading, shaded
+// from texels read ahead of their turn).
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_VISITED
 #define IMGUI_IMPL_PIXWERK_COUNT_VISITED(n) ((void)0)
 #endif
@@ -39,6 +40,9 @@
 #endif
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_STORED
 #define IMGUI_IMPL_PIXWERK_COUNT_STORED(n)  ((void)0)
+#endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD
+#define IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(n) ((void)0)
 #endif
 
 //-----------------------------------------------------------------------------
@@ -123,11 +127,12 @@ struct ImGui_ImplPixwerk_SurfaceInfo
     bool                                    UseFastPath;
     bool                                    HasAlpha;
     bool                                    IsAlpha8;
+    bool                                    OverlapsTarget;     // a bound texture sharing bytes with the framebuffer (set when it is bound)
 
     ImGui_ImplPixwerk_SurfaceInfo()
     {
         Pixels = nullptr; Pitch = Width = Height = 0; Format = nullptr; FormatClass = ImGui_ImplPixwerk_FormatClass_RGBA8888;
-        ReadRGBA = nullptr; ReadAlpha = nullptr; Pack = nullptr; UseFastPath = HasAlpha = IsAlpha8 = false;
+        ReadRGBA = nullptr; ReadAlpha = nullptr; Pack = nullptr; UseFastPath = HasAlpha = IsAlpha8 = OverlapsTarget = false;
     }
 };
 
@@ -493,6 +498,7 @@ static void ImGui_ImplPixwerk_InitSurfaceInfo(ImGui_ImplPixwerk_SurfaceInfo* inf
     info->HasAlpha = info->Format->AMask != 0 || info->FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8;
     info->IsAlpha8 = info->FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8;
     info->UseFastPath = info->FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888 && info->Fast.Valid && ImGui_ImplPixwerk_CanUseFastPath(info->Pixels, info->Pitch);
+    info->OverlapsTarget = false;
     switch (info->FormatClass)
     {
     case ImGui_ImplPixwerk_FormatClass_RGBA8888:
@@ -542,6 +548,16 @@ static bool ImGui_ImplPixwerk_HasOwnSlots(const ImGui_ImplPixwerk_SurfaceInfo& i
     default:                                     read_rgba = ImGui_ImplPixwerk_ReadRGBAGenericSurface; read_alpha = ImGui_ImplPixwerk_ReadAlphaGenericSurface; break;
     }
     return info.ReadRGBA == read_rgba && info.ReadAlpha == read_alpha;
+}
+
+// Whether drawing may read a texel before the pixel it shades is drawn: read one fixed texel once,
+// read a group of texels ahead, or visit the pixels of a rectangle out of row order. That needs
+// pure slots and texels that the drawing itself cannot change, so a texture over the
+// framebuffer's own bytes (a magnifier, a feedback effect) is read pixel after pixel.
+// Every shortcut that reads texels early must ask this.
+static inline bool ImGui_ImplPixwerk_CanReadTexelsAhead(const ImGui_ImplPixwerk_SurfaceInfo& texture)
+{
+    return !texture.OverlapsTarget && ImGui_ImplPixwerk_HasOwnSlots(texture);
 }
 
 static void ImGui_ImplPixwerk_InitBufferInfo(ImGui_ImplPixwerk_SurfaceInfo* info, const ImGui_ImplPixwerk_Framebuffer* framebuffer)
@@ -1096,7 +1112,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     // in their box: shade once, then only the edge values are walked and each row's run filled.
     const int box_w = xe - xs + 1, box_h = ye - ys + 1;
     int fixed_tx = 0, fixed_ty = 0;
-    const bool fixed_texel = texture == nullptr || (ImGui_ImplPixwerk_HasOwnSlots(*texture) && ImGui_ImplPixwerk_GradientConstantTexel(grad_u, box_w, box_h, wmax, &fixed_tx) && ImGui_ImplPixwerk_GradientConstantTexel(grad_v, box_w, box_h, hmax, &fixed_ty));
+    const bool fixed_texel = texture == nullptr || (ImGui_ImplPixwerk_CanReadTexelsAhead(*texture) && ImGui_ImplPixwerk_GradientConstantTexel(grad_u, box_w, box_h, wmax, &fixed_tx) && ImGui_ImplPixwerk_GradientConstantTexel(grad_v, box_w, box_h, hmax, &fixed_ty));
     ImU8 fr, fg, fb, fa;
     if (fixed_texel && ImGui_ImplPixwerk_GradientConstantByte(grad_r, box_w, box_h, &fr) && ImGui_ImplPixwerk_GradientConstantByte(grad_g, box_w, box_h, &fg)
         && ImGui_ImplPixwerk_GradientConstantByte(grad_b, box_w, box_h, &fb) && ImGui_ImplPixwerk_GradientConstantByte(grad_a, box_w, box_h, &fa))
@@ -1109,7 +1125,11 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         {
             int first, last;
             if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_cannot_grow, xs, xe, &first, &last))
+            {
+                if (texture)
+                    IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(last - first + 1);
                 PixelAccess::BlendRun(target, first, last, y, fr, fg, fb, fa);
+            }
             e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
         }
         return;
@@ -1149,7 +1169,10 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
                 if (sample)
                     ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
                 else if (texture)
+                {
+                    IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(1);
                     ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, alpha_only, &cr, &cg, &cb, &ca);
+                }
                 access.Blend(target, x, y, cr, cg, cb, ca);
                 covered_before = true;
             }
@@ -1341,10 +1364,10 @@ static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_Surface
     int xs, xe, ys, ye;
     if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
         return;
-    const bool own_slots = ImGui_ImplPixwerk_HasOwnSlots(texture);
-    if (own_slots && texture.FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888)
+    const bool ahead = ImGui_ImplPixwerk_CanReadTexelsAhead(texture);
+    if (ahead && texture.FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888)
         ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelFast32>(target, texture, alpha_only, quad, xs, xe, ys, ye);
-    else if (own_slots && texture.FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8)
+    else if (ahead && texture.FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8)
         ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelAlpha8>(target, texture, alpha_only, quad, xs, xe, ys, ye);
     else
         ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
@@ -1463,6 +1486,7 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
         t = _mm_or_si128(t, white_colour);
         IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
+        IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
         const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)(word + i));
         __m128i out[2];
         for (int h = 0; h < 2; h++)
@@ -1555,6 +1579,8 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const ImGui_ImplPixwerk_SurfaceInfo target_local = target;
     const ImGui_ImplPixwerk_SurfaceInfo texture_local = texture;
     ImS64 offsets[ImGui_ImplPixwerk_TexelColumnChunk];
+    if (xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk && ye > ys)
+        IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD((ImS64)(xe - xs + 1) * (ye - ys + 1));     // chunk by chunk: out of row order
     float col = ImGui_ImplPixwerk_Fma((float)ys + 0.5f, col_dy, ImGui_ImplPixwerk_Fma(px, col_dx, col_base));
     PixelAccess access;
     for (int cx = xs, count = 0; cx <= xe; cx += count)
@@ -1944,7 +1970,20 @@ struct ImGui_ImplPixwerk_BoundTexture
     ImGui_ImplPixwerk_BoundTexture() : Id((ImTextureID)0), Valid(false), AlphaOnly(false) {}
 };
 
-static void ImGui_ImplPixwerk_BindTexture(ImGui_ImplPixwerk_BoundTexture* bound, ImTextureID id)
+// One past the last byte of a surface's pixels: its last row ends after Width pixels.
+static inline ImU64 ImGui_ImplPixwerk_SurfaceEnd(const ImGui_ImplPixwerk_SurfaceInfo& surface)
+{
+    const int bpp = ImGui_ImplPixwerk_ClampInt(surface.Format->BytesPerPixel, 1, 4);
+    return (ImU64)(uintptr_t)surface.Pixels + (ImU64)(surface.Height - 1) * (ImU64)surface.Pitch + (ImU64)surface.Width * (ImU64)bpp;
+}
+
+// Two usable surfaces share a byte when each begins before the other ends.
+static inline bool ImGui_ImplPixwerk_SurfacesOverlap(const ImGui_ImplPixwerk_SurfaceInfo& a, const ImGui_ImplPixwerk_SurfaceInfo& b)
+{
+    return (ImU64)(uintptr_t)a.Pixels < ImGui_ImplPixwerk_SurfaceEnd(b) && (ImU64)(uintptr_t)b.Pixels < ImGui_ImplPixwerk_SurfaceEnd(a);
+}
+
+static void ImGui_ImplPixwerk_BindTexture(ImGui_ImplPixwerk_BoundTexture* bound, ImTextureID id, const ImGui_ImplPixwerk_SurfaceInfo& target)
 {
     if (id == bound->Id)
         return;
@@ -1956,6 +1995,7 @@ static void ImGui_ImplPixwerk_BindTexture(ImGui_ImplPixwerk_BoundTexture* bound,
     ImGui_ImplPixwerk_InitTextureInfo(&bound->Info, (const ImGui_ImplPixwerk_Texture*)(intptr_t)id);
     bound->Valid = bound->Info.Pixels != nullptr && bound->Info.Width > 0 && bound->Info.Height > 0 && bound->Info.Pitch > 0;
     bound->AlphaOnly = bound->Valid && bound->Info.IsAlpha8;
+    bound->Info.OverlapsTarget = bound->Valid && ImGui_ImplPixwerk_SurfacesOverlap(bound->Info, target);
 }
 
 // The variant is fixed once per call, by the target alone.
@@ -2051,7 +2091,7 @@ void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_F
                 continue;
 
             // Bind texture
-            ImGui_ImplPixwerk_BindTexture(&bound, pcmd->GetTexID());
+            ImGui_ImplPixwerk_BindTexture(&bound, pcmd->GetTexID(), target);
             const ImGui_ImplPixwerk_SurfaceInfo* texture = bound.Valid ? &bound.Info : nullptr;
 
             // Draw

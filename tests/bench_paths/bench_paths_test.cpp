@@ -1,6 +1,9 @@
 // The backend's specialised paths against plain references: every byte must agree. The
 // backend's source is included to reach its internals.
+static long long gReadAheadPixels = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(n) (gReadAheadPixels += (long long)(n))
 #include "imgui_impl_pixwerk.cpp"
+#include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
@@ -339,13 +342,43 @@ TEST(BenchPaths, TexturedFillInlinedReadsMatchSlots)
 // Textured fills: texel columns cached per rectangle against every pixel on its own
 //-----------------------------------------------------------------------------
 
-// The plain fill: every pixel's texel found on its own and read through the texture's slots.
+// The plain fill, written out step by step: row by row, pixel after pixel, each texel found on
+// its own and read through the texture's slots just before its pixel is blended.
 template <typename Access>
 void PlainTexturedFill(const Surface& target, const Surface& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
 {
     int xs, xe, ys, ye;
-    if (ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
-        ImGui_ImplPixwerk_ScanTexturedRectReference<Access, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+    if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
+        return;
+    const Vertex& tl = *quad.TopLeft;
+    const Vertex& tr = *quad.TopRight;
+    const Vertex& bl = *quad.BottomLeft;
+    const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
+    const float dudx = (tr.U - tl.U) / (tr.X - tl.X), dvdx = (tr.V - tl.V) / (tr.X - tl.X);
+    const float dudy = (bl.U - tl.U) / (bl.Y - tl.Y), dvdy = (bl.V - tl.V) / (bl.Y - tl.Y);
+    const float u_base = fmaf(-tl.Y, dudy, fmaf(-tl.X, dudx, tl.U)), v_base = fmaf(-tl.Y, dvdy, fmaf(-tl.X, dvdx, tl.V));
+    const int wmax = texture.Width - 1, hmax = texture.Height - 1;
+    Access access;
+    for (int y = ys; y <= ye; y++)
+    {
+        const float px = (float)xs + 0.5f, py = (float)y + 0.5f;
+        float u = fmaf(py, dudy, fmaf(px, dudx, u_base)), v = fmaf(py, dvdy, fmaf(px, dvdx, v_base));
+        access.BeginRow(target, xs, y);
+        for (int x = xs; x <= xe; x++)
+        {
+            const int tx = ImGui_ImplPixwerk_ClampInt(ImGui_ImplPixwerk_TruncSaturate(fmaf(u, (float)wmax, 0.5f)), 0, wmax);
+            const int ty = ImGui_ImplPixwerk_ClampInt(ImGui_ImplPixwerk_TruncSaturate(fmaf(v, (float)hmax, 0.5f)), 0, hmax);
+            ImU8 tr8 = 255, tg8 = 255, tb8 = 255, ta8;
+            if (alpha_only)
+                ta8 = texture.ReadAlpha(texture, tx, ty);
+            else
+                texture.ReadRGBA(texture, tx, ty, &tr8, &tg8, &tb8, &ta8);
+            access.Blend(target, x, y, (ImU8)ImGui_ImplPixwerk_Mul255(r, tr8), (ImU8)ImGui_ImplPixwerk_Mul255(g, tg8), (ImU8)ImGui_ImplPixwerk_Mul255(b, tb8), (ImU8)ImGui_ImplPixwerk_Mul255(a, ta8));
+            access.Advance();
+            u += dudx;
+            v += dvdx;
+        }
+    }
 }
 
 TEST(BenchPaths, TexturedFillCachedColumnsMatchPlainFill)
@@ -472,6 +505,171 @@ TEST(BenchPaths, WideTexturedFillKeepsRowOrderForPaletteCallback)
     ASSERT_GT(got_order.size(), (size_t)(2 * ImGui_ImplPixwerk_TexelColumnChunk));
     EXPECT_EQ(got_order, gMappedColours);
     EXPECT_EQ(got.Snapshot(), want.Snapshot());
+}
+
+//-----------------------------------------------------------------------------
+// A texture over the framebuffer's own bytes: texels read as their pixels are shaded
+//-----------------------------------------------------------------------------
+
+TEST(BenchPaths, TextureOverlapIsFoundByAddressRange)
+{
+    // A 4 x 3 RGBA8888 framebuffer with 4 padding bytes per row: its pixels span 2 * 20 + 16 = 56 bytes.
+    std::vector<unsigned char> bytes(200);
+    unsigned char* fb_pixels = bytes.data() + 64;
+    Surface fb;
+    ImGui_ImplPixwerk_InitSurfaceInfo(&fb, fb_pixels, 20, 4, 3, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
+    struct Case { const char* Name; int Offset, Width, Height, Pitch; ImGui_ImplPixwerk_BuiltinFormat Format; bool Overlaps; };
+    const Case cases[] = {
+        { "ends where the framebuffer begins",      -16, 4, 1, 16, ImGui_ImplPixwerk_BuiltinFormat_RGBA8888, false },
+        { "its last byte is the first pixel's",     -15, 4, 1, 16, ImGui_ImplPixwerk_BuiltinFormat_RGBA8888, true },
+        { "begins where the last pixel ends",        56, 2, 2, 8,  ImGui_ImplPixwerk_BuiltinFormat_RGBA8888, false },
+        { "begins on the last pixel's last byte",    55, 1, 1, 1,  ImGui_ImplPixwerk_BuiltinFormat_Alpha8,   true },
+        { "one-byte texels ending before it",       -24, 8, 3, 8,  ImGui_ImplPixwerk_BuiltinFormat_Alpha8,   false },
+        { "spans the framebuffer",                  -8,  30, 4, 30, ImGui_ImplPixwerk_BuiltinFormat_Alpha8,  true },
+    };
+    for (const Case& c : cases)
+    {
+        Surface texture;
+        ImGui_ImplPixwerk_InitSurfaceInfo(&texture, fb_pixels + c.Offset, c.Pitch, c.Width, c.Height, Builtin(c.Format));
+        EXPECT_EQ(ImGui_ImplPixwerk_SurfacesOverlap(texture, fb), c.Overlaps) << c.Name;
+        EXPECT_EQ(ImGui_ImplPixwerk_SurfacesOverlap(fb, texture), c.Overlaps) << c.Name;
+    }
+}
+
+// One draw command whose texture record lies on the framebuffer's bytes, or right next to them.
+// Quads sample, at pixel (x, y), texel (x + SampleDx, y + SampleDy); triangles one fixed texel.
+struct AliasCase
+{
+    const char* Name;
+    int FbWidth, FbHeight, FbPitch;
+    int TexX, TexY, TexWidth, TexHeight;    // the texture's window on the framebuffer
+    bool Quad;
+    float X0, Y0, X1, Y1;                   // the quad's corners, or the triangle (X0, Y0), (X1, Y0), (X0, Y1)
+    int SampleDx, SampleDy;                 // quads
+    int FixedTx, FixedTy;                   // triangles
+    ImU32 Colour;
+};
+
+enum AliasPlacement { AliasInside, AliasRightAfter, AliasRightBefore };
+
+struct AliasResult
+{
+    int Differing;              // framebuffer pixels where the driver and the plain scan disagree
+    int ChangedByOverlap;       // pixels where reading texels from a frozen copy would give other bytes
+    long long ReadAhead;        // pixels the driver shaded from texels read ahead of their turn
+};
+
+AliasResult DrawAliasCase(const AliasCase& c, AliasPlacement where, unsigned seed)
+{
+    const size_t fb_bytes = (size_t)(c.FbHeight - 1) * c.FbPitch + (size_t)c.FbWidth * 4;
+    const size_t tex_bytes = (size_t)(c.TexHeight - 1) * c.FbPitch + (size_t)c.TexWidth * 4;
+    const size_t fb_offset = where == AliasRightBefore ? tex_bytes : 0;
+    const size_t tex_offset = where == AliasInside ? (size_t)c.TexY * c.FbPitch + (size_t)c.TexX * 4 : where == AliasRightAfter ? fb_bytes : 0;
+    // Exactly the bytes the two records cover: a read or write beyond them is a sanitizer report.
+    std::vector<unsigned char> got(fb_bytes + (where == AliasInside ? 0 : tex_bytes));
+    std::mt19937 rng(seed);
+    for (unsigned char& b : got)
+        b = (unsigned char)rng();
+    std::vector<unsigned char> want = got, frozen = got;
+    const std::vector<unsigned char> original = got;
+    const ImGui_ImplPixwerk_PixelFormat* rgba = Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888);
+
+    // The driver: bind, check the overlap, draw.
+    ImGui_ImplPixwerk_Framebuffer fb = { got.data() + fb_offset, c.FbWidth, c.FbHeight, c.FbPitch, rgba };
+    ImGui_ImplPixwerk_Texture texture = { got.data() + tex_offset, c.TexWidth, c.TexHeight, c.FbPitch, rgba };
+    float us[4], vs[4];
+    const float xs[4] = { c.X0, c.X1, c.X1, c.X0 }, ys[4] = { c.Y0, c.Y0, c.Y1, c.Y1 };
+    for (int k = 0; k < 4; k++)
+    {
+        // At the pixel centre x + 0.5 this selects texel x + SampleDx, half a texel from either border.
+        us[k] = c.Quad ? (xs[k] - 0.5f + (float)c.SampleDx) / (float)(c.TexWidth - 1) : (float)c.FixedTx / (float)(c.TexWidth - 1);
+        vs[k] = c.Quad ? (ys[k] - 0.5f + (float)c.SampleDy) / (float)(c.TexHeight - 1) : (float)c.FixedTy / (float)(c.TexHeight - 1);
+    }
+    {
+        PixwerkTestContext ctx;
+        PixwerkTestDrawData dd;
+        ImDrawList& list = dd.AddList();
+        if (c.Quad)
+        {
+            for (int k = 0; k < 4; k++)
+                PixwerkTestDrawData::AddVertex(list, xs[k], ys[k], c.Colour, us[k], vs[k]);
+            PixwerkTestDrawData::AddCommand(list, ImVec4(0, 0, 1e6f, 1e6f), PixwerkTest_Ref(&texture), { 0, 1, 2, 0, 2, 3 });
+        }
+        else
+        {
+            PixwerkTestDrawData::AddVertex(list, c.X0, c.Y0, c.Colour, us[0], vs[0]);
+            PixwerkTestDrawData::AddVertex(list, c.X1, c.Y0, c.Colour, us[1], vs[1]);
+            PixwerkTestDrawData::AddVertex(list, c.X0, c.Y1, c.Colour, us[3], vs[3]);
+            PixwerkTestDrawData::AddCommand(list, ImVec4(0, 0, 1e6f, 1e6f), PixwerkTest_Ref(&texture), { 0, 1, 2 });
+        }
+        gReadAheadPixels = 0;
+        ImGui_ImplPixwerk_RenderDrawData(&dd.Data, &fb);
+    }
+    AliasResult result;
+    result.ReadAhead = gReadAheadPixels;
+
+    // The plain scans over a copy of the same bytes, and once more reading a frozen copy of the texels.
+    for (int pass = 0; pass < 2; pass++)
+    {
+        std::vector<unsigned char>& bytes = pass == 0 ? want : frozen;
+        Surface target, tex;
+        ImGui_ImplPixwerk_InitSurfaceInfo(&target, bytes.data() + fb_offset, c.FbPitch, c.FbWidth, c.FbHeight, rgba);
+        ImGui_ImplPixwerk_InitSurfaceInfo(&tex, (pass == 0 ? bytes.data() : original.data()) + tex_offset, c.FbPitch, c.TexWidth, c.TexHeight, rgba);
+        const float colour[4] = { (float)(c.Colour & 0xFF), (float)((c.Colour >> 8) & 0xFF), (float)((c.Colour >> 16) & 0xFF), (float)(c.Colour >> 24) };
+        Vertex corners[4];
+        for (int k = 0; k < 4; k++)
+            corners[k] = MakeVertex(xs[k], ys[k], colour, us[k], vs[k]);
+        const ImGui_ImplPixwerk_Quad quad = { &corners[0], &corners[1], &corners[2], &corners[3] };
+        if (c.Quad && target.UseFastPath)
+            PlainTexturedFill<ImGui_ImplPixwerk_FastPixelAccess>(target, tex, false, quad, 0, 0, c.FbWidth, c.FbHeight);
+        else if (c.Quad)
+            PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(target, tex, false, quad, 0, 0, c.FbWidth, c.FbHeight);
+        else if (target.UseFastPath)
+            ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(target, &tex, false, corners[0], corners[1], corners[3], 0, 0, c.FbWidth, c.FbHeight);
+        else
+            ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(target, &tex, false, corners[0], corners[1], corners[3], 0, 0, c.FbWidth, c.FbHeight);
+    }
+    result.Differing = result.ChangedByOverlap = 0;
+    for (int y = 0; y < c.FbHeight; y++)
+        for (int x = 0; x < c.FbWidth; x++)
+        {
+            const size_t at = fb_offset + (size_t)y * c.FbPitch + (size_t)x * 4;
+            result.Differing += memcmp(&got[at], &want[at], 4) != 0;
+            result.ChangedByOverlap += memcmp(&want[at], &frozen[at], 4) != 0;
+        }
+    if (where != AliasInside)
+    {
+        EXPECT_TRUE(memcmp(got.data() + tex_offset, original.data() + tex_offset, tex_bytes) == 0) << c.Name << ": the texture was written";
+    }
+    return result;
+}
+
+// The three shortcuts that read texels early (a one-colour triangle's fixed texel, four texels
+// of an opaque white rectangle at a time, wide rectangles chunk by chunk), on a texture that is
+// the framebuffer, and on one right next to it, where they must stay on. A pitch that is not a
+// multiple of 4 puts the framebuffer on the Generic path.
+TEST(BenchPaths, TextureOnTheFramebufferIsReadPixelAfterPixel)
+{
+    const AliasCase cases[] = {
+        { "one-colour triangle sampling a pixel it covers", 16, 16, 64, 0, 0, 16, 16, false, 0.0f, 0.0f, 32.0f, 32.0f, 0, 0, 5, 5, IM_COL32(200, 100, 50, 180) },
+        { "the same on the Generic path",                   16, 16, 66, 0, 0, 16, 16, false, 0.0f, 0.0f, 32.0f, 32.0f, 0, 0, 5, 5, IM_COL32(200, 100, 50, 180) },
+        { "opaque white quad sampling the previous pixel",  64, 8, 256, 0, 0, 64, 8,  true,  1.0f, 0.0f, 64.0f, 8.0f, -1, 0, 0, 0, IM_COL32_WHITE },
+        { "wide quad sampling 600 columns right, a row up", 1900, 4, 7600, 600, 0, 1300, 4, true, 0.0f, 1.0f, 1300.0f, 4.0f, 0, -1, 0, 0, IM_COL32(200, 180, 160, 255) },
+        { "the same on the Generic path",                   1900, 4, 7602, 600, 0, 1300, 4, true, 0.0f, 1.0f, 1300.0f, 4.0f, 0, -1, 0, 0, IM_COL32(200, 180, 160, 255) },
+    };
+    for (const AliasCase& c : cases)
+    {
+        const AliasResult inside = DrawAliasCase(c, AliasInside, 17u);
+        EXPECT_GT(inside.ChangedByOverlap, 0) << c.Name << ": the case does not read pixels it writes";
+        EXPECT_EQ(inside.Differing, 0) << c.Name << ": pixels differing from the plain scan";
+        EXPECT_EQ(inside.ReadAhead, 0) << c.Name;
+        for (AliasPlacement where : { AliasRightAfter, AliasRightBefore })
+        {
+            const AliasResult next = DrawAliasCase(c, where, 18u);
+            EXPECT_EQ(next.Differing, 0) << c.Name << " next to the framebuffer";
+            EXPECT_GT(next.ReadAhead, 0) << c.Name << " next to the framebuffer: the shortcut did not run";
+        }
+    }
 }
 
 //-----------------------------------------------------------------------------
