@@ -5,28 +5,44 @@
 //  [X] Renderer: User texture binding. Use an 'ImGui_ImplPixwerk_Texture*' as texture identifier. Read the FAQ about ImTextureID/ImTextureRef!
 //  [X] Renderer: Large meshes support (64k+ vertices) even with 16-bit indices (ImGuiBackendFlags_RendererHasVtxOffset).
 //  [X] Renderer: Texture updates support for dynamic font atlas (ImGuiBackendFlags_RendererHasTextures).
+//  [X] Renderer: Standard draw callback DrawCallback_ResetRenderState (1.92.8+; there is no render state, so it draws nothing and changes nothing).
 //  [X] Renderer: Ten built-in pixel formats, any mask/shift/loss format, and palette (indexed) formats with an optional colour-mapping callback.
 //  [X] Renderer: Axis-aligned rectangles (backgrounds, glyphs, images) drawn as row fills; everything else through an edge-function triangle rasteriser.
-// Missing features:
-//  [ ] Renderer: No bilinear filtering, no wrapping: textures are sampled at the nearest texel, clamped at the borders.
+// Missing features or Issues:
+//  [ ] Renderer: Missing support for DrawCallback_SetSamplerLinear, DrawCallback_SetSamplerNearest callbacks: textures are always sampled at the nearest texel, clamped at the borders (no bilinear filtering, no wrapping).
 //  [ ] Renderer: Multi-viewports.
+//  [ ] Renderer: No render state exposed in GetPlatformIO().Renderer_RenderState.
 
-// You can copy and use unmodified imgui_impl_* files in your project. See examples/ folder for examples of using this.
-// The arithmetic is specified to the rounding of every float operation, so build this file with -ffp-contract=off
-// (and never with -ffast-math): otherwise the compiler may fuse or reorder operations and pixels would change.
+// You can use unmodified imgui_impl_* files in your project. See examples/ folder for examples of using this.
+// Prefer including the entire imgui/ repository into your project (either as a copy or as a submodule), and only build the backends you need.
+// Learn about Dear ImGui:
+// - FAQ                  https://dearimgui.com/faq
+// - Getting Started      https://dearimgui.com/getting-started
+// - Documentation        https://dearimgui.com/docs (same as your local docs/ folder).
+// - Introduction, links and more at the top of imgui.cpp
+// Build this file with -ffp-contract=off and without -ffast-math, with float expressions evaluated in float
+// (see imgui_impl_pixwerk.h): every pixel depends on the rounding of each float operation.
 
 // CHANGELOG
+//  2026-12-30: Dear ImGui 1.92.0 to 1.92.9b and the main branch after it: draw lists taken from CmdLists (CmdListsCount is left at 0 by 1.92.9), GetPlatformIO().DrawCallback_ResetRenderState registered (1.92.8+),
+//              builds with IMGUI_DISABLE_OBSOLETE_FUNCTIONS, vertex colours follow IMGUI_USE_BGRA_PACKED_COLOR, IMGUI_DISABLE_SSE honoured, #error where floats are not evaluated in float.
 //  2026-12-21: Initial version: pixel formats and codecs, blending, triangle rasteriser, rectangle fills and detection, texture requests, frame driver.
 
 #include "imgui.h"
 #ifndef IMGUI_DISABLE
 #include "imgui_impl_pixwerk.h"
+#include <float.h>      // FLT_EVAL_METHOD
 #include <math.h>       // floorf, ceilf, fabsf, fmaf
 #include <stdint.h>     // intptr_t
 #include <string.h>     // memcpy, memset
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(IMGUI_DISABLE_SSE)
 #include <emmintrin.h>  // runs of one colour, four pixels at a time
 #define IMGUI_IMPL_PIXWERK_SSE2
+#endif
+
+// Pixels depend on every float rounding: intermediate results kept in wider registers change them.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+#error "imgui_impl_pixwerk needs float expressions evaluated in float (FLT_EVAL_METHOD 0): on 32-bit x86 build with -msse2 -mfpmath=sse"
 #endif
 
 // Pixel counters for profiling: a build may define these to see how much work a frame does
@@ -1798,6 +1814,19 @@ static ImGui_ImplPixwerk_Data* ImGui_ImplPixwerk_GetBackendData()
     return ImGui::GetCurrentContext() ? (ImGui_ImplPixwerk_Data*)ImGui::GetIO().BackendRendererUserData : nullptr;
 }
 
+// Intentionally empty: never called, its address is the request to reset the render state.
+static void ImGui_ImplPixwerk_DrawCallback_ResetRenderState(const ImDrawList*, const ImDrawCmd*) {}
+
+// The registered callback, and the old marker value while Dear ImGui still declares it.
+static bool ImGui_ImplPixwerk_IsResetRenderState(ImDrawCallback callback)
+{
+#ifdef ImDrawCallback_ResetRenderState
+    if (callback == ImDrawCallback_ResetRenderState)
+        return true;
+#endif
+    return callback == ImGui_ImplPixwerk_DrawCallback_ResetRenderState;
+}
+
 bool ImGui_ImplPixwerk_Init()
 {
     ImGuiIO& io = ImGui::GetIO();
@@ -1809,6 +1838,9 @@ bool ImGui_ImplPixwerk_Init()
     io.BackendRendererName = "imgui_impl_pixwerk";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // We honor the ImDrawCmd::VtxOffset field, allowing for large meshes.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;   // We serve ImTextureData requests ourselves.
+#if IMGUI_VERSION_NUM >= 19280
+    ImGui::GetPlatformIO().DrawCallback_ResetRenderState = ImGui_ImplPixwerk_DrawCallback_ResetRenderState;
+#endif
     return true;
 }
 
@@ -1915,10 +1947,10 @@ static inline void ImGui_ImplPixwerk_SetupRasterVertex(ImGui_ImplPixwerk_RasterV
     out->Y = (in.pos.y - clip_off.y) * clip_scale.y;
     out->U = in.uv.x;
     out->V = in.uv.y;
-    out->R = (float)(in.col & 0xFF);
-    out->G = (float)((in.col >> 8) & 0xFF);
-    out->B = (float)((in.col >> 16) & 0xFF);
-    out->A = (float)((in.col >> 24) & 0xFF);
+    out->R = (float)((in.col >> IM_COL32_R_SHIFT) & 0xFF);
+    out->G = (float)((in.col >> IM_COL32_G_SHIFT) & 0xFF);
+    out->B = (float)((in.col >> IM_COL32_B_SHIFT) & 0xFF);
+    out->A = (float)((in.col >> IM_COL32_A_SHIFT) & 0xFF);
 }
 
 static void ImGui_ImplPixwerk_BuildVertexCache(ImVector<ImGui_ImplPixwerk_RasterVertex>* cache, const ImDrawList& draw_list, const ImVec2& clip_off, const ImVec2& clip_scale)
@@ -2066,9 +2098,9 @@ void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_F
     const ImVec2 clip_scale = draw_data->FramebufferScale; // (1,1) unless using retina display which are often (2,2)
     ImGui_ImplPixwerk_BoundTexture bound;
 
-    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    // CmdLists alone: CmdListsCount is not kept up to date by every Dear ImGui release.
+    for (const ImDrawList* draw_list : draw_data->CmdLists)
     {
-        const ImDrawList* draw_list = draw_data->CmdLists[n];
         ImGui_ImplPixwerk_BuildVertexCache(&bd->VertexCache, *draw_list, clip_off, clip_scale);
         const ImGui_ImplPixwerk_RasterVertex* vertices = bd->VertexCache.Data;
         const ImDrawIdx* indices = draw_list->IdxBuffer.Data;
@@ -2078,8 +2110,8 @@ void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_F
             const ImDrawCmd* pcmd = &draw_list->CmdBuffer[cmd_i];
             if (pcmd->UserCallback != nullptr)
             {
-                // There is no render state to reset: the marker is simply skipped.
-                if (pcmd->UserCallback != ImDrawCallback_ResetRenderState)
+                // There is no render state to reset: the request is simply skipped.
+                if (!ImGui_ImplPixwerk_IsResetRenderState(pcmd->UserCallback))
                     pcmd->UserCallback(draw_list, pcmd);
                 continue;
             }

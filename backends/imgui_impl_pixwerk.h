@@ -1,15 +1,36 @@
 // dear imgui: Renderer Backend drawing with the processor alone, into a framebuffer you own
 // This needs to be used along with a Platform Backend (e.g. SDL2, OSX) or with no platform at all (headless).
+// (Requires: Dear ImGui 1.92.0 or later with the textures API; tested with 1.92.0 to 1.92.9b and the main branch after it.)
 
 // Implemented features:
 //  [X] Renderer: User texture binding. Use an 'ImGui_ImplPixwerk_Texture*' as texture identifier. Read the FAQ about ImTextureID/ImTextureRef!
 //  [X] Renderer: Large meshes support (64k+ vertices) even with 16-bit indices (ImGuiBackendFlags_RendererHasVtxOffset).
 //  [X] Renderer: Texture updates support for dynamic font atlas (ImGuiBackendFlags_RendererHasTextures).
+//  [X] Renderer: Standard draw callback DrawCallback_ResetRenderState (1.92.8+; there is no render state, so it draws nothing and changes nothing).
 //  [X] Renderer: Ten built-in pixel formats, any mask/shift/loss format, and palette (indexed) formats with an optional colour-mapping callback.
 //  [X] Renderer: Axis-aligned rectangles (backgrounds, glyphs, images) drawn as row fills; everything else through an edge-function triangle rasteriser.
-// Missing features:
-//  [ ] Renderer: No bilinear filtering, no wrapping: textures are sampled at the nearest texel, clamped at the borders.
+// Missing features or Issues:
+//  [ ] Renderer: Missing support for DrawCallback_SetSamplerLinear, DrawCallback_SetSamplerNearest callbacks: textures are always sampled at the nearest texel, clamped at the borders (no bilinear filtering, no wrapping).
 //  [ ] Renderer: Multi-viewports.
+//  [ ] Renderer: No render state exposed in GetPlatformIO().Renderer_RenderState.
+
+// You can use unmodified imgui_impl_* files in your project. See examples/ folder for examples of using this.
+// Prefer including the entire imgui/ repository into your project (either as a copy or as a submodule), and only build the backends you need.
+// Learn about Dear ImGui:
+// - FAQ                  https://dearimgui.com/faq
+// - Getting Started      https://dearimgui.com/getting-started
+// - Documentation        https://dearimgui.com/docs (same as your local docs/ folder).
+// - Introduction, links and more at the top of imgui.cpp
+
+// Build requirements (pixels are exact down to the rounding of every float operation, identical on every compiler and machine):
+// - Build imgui_impl_pixwerk.cpp with -ffp-contract=off and never with -ffast-math: otherwise the compiler may fuse
+//   and reorder float operations, and pixels change.
+// - Float expressions must be evaluated in float (FLT_EVAL_METHOD 0). On 32-bit x86 build with -msse2 -mfpmath=sse:
+//   the x87 default keeps excess precision and the build stops with an #error.
+// - IMGUI_DISABLE_SSE turns off the SSE2 paths; the pixels stay the same.
+// - IMGUI_USE_BGRA_PACKED_COLOR: vertex colours are read with IM_COL32_R_SHIFT etc., so IM_COL32 colours come out right.
+//   Palette entries do not follow it: they describe pixel memory like the masks do, with red in bits 0-7,
+//   green 8-15, blue 16-23 and alpha 24-31 in every build. MapPaletteColor receives the four channels, never a packed word.
 
 // The backend never clears, resizes or presents the framebuffer: showing the pixels is the host's business.
 // It allocates only its state record, one small record per Dear ImGui texture and a vertex buffer reused from frame to frame.
@@ -34,7 +55,7 @@ struct ImGui_ImplPixwerk_PixelFormat
     ImU32           RMask, GMask, BMask, AMask;         // 0 = channel not stored
     ImU8            RShift, GShift, BShift, AShift;     // bit position of each channel's lowest bit
     ImU8            RLoss, GLoss, BLoss, ALoss;         // 8 minus the channel's bit count
-    const ImU32*    Palette;            // entries as IM_COL32 colours; not owned
+    const ImU32*    Palette;            // entries with red in bits 0-7, green 8-15, blue 16-23, alpha 24-31 (IM_COL32 unless IMGUI_USE_BGRA_PACKED_COLOR); not owned
     int             PaletteSize;
     ImU32           (*MapPaletteColor)(const ImGui_ImplPixwerk_PixelFormat* format, ImU8 r, ImU8 g, ImU8 b, ImU8 a); // null = nearest colour
 };
@@ -79,7 +100,7 @@ struct ImGui_ImplPixwerk_Texture
     const ImGui_ImplPixwerk_PixelFormat*    Format;     // null = RGBA8888
 };
 
-// Follow "Getting Started" link and check examples/ folder to learn about using backends!
+// Follow "Getting Started" link, then see the README's "Using the backend" and this project's examples/pixwerk_sdl/ to learn about using this backend!
 IMGUI_IMPL_API bool     ImGui_ImplPixwerk_Init();
 IMGUI_IMPL_API void     ImGui_ImplPixwerk_Shutdown();
 IMGUI_IMPL_API void     ImGui_ImplPixwerk_NewFrame();
