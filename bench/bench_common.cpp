@@ -231,7 +231,7 @@ ImDrawData* Bench_BuildFrame(BenchScene scene, ImTextureID image_tex)
 
 void Bench_CheckDrawData(const ImDrawData* draw_data)
 {
-    for (int n = 0; n < draw_data->CmdListsCount; n++)
+    for (int n = 0; n < draw_data->CmdLists.Size; n++)
         if (draw_data->CmdLists[n]->VtxBuffer.Size > 65535)
         {
             fprintf(stderr, "bench: draw list %d has %d vertices; split the scene\n", n, draw_data->CmdLists[n]->VtxBuffer.Size);

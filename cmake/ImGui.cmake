@@ -20,6 +20,10 @@ file(STRINGS "${IMGUI_SOURCE_DIR}/imgui.h" _pixwerk_imgui_version REGEX "^#defin
 message(STATUS "Dear ImGui: ${IMGUI_SOURCE_DIR} (${_pixwerk_imgui_version})")
 set(IMGUI_SOURCE_DIR "${IMGUI_SOURCE_DIR}" CACHE INTERNAL "")
 
+# Dear ImGui options a project may set in its imconfig.h (IMGUI_USE_BGRA_PACKED_COLOR,
+# ImDrawIdx=unsigned int, ...): they reach Dear ImGui, the backend and the tests alike.
+set(PIXWERK_IMGUI_DEFINITIONS "" CACHE STRING "Dear ImGui configuration macros, ;-separated, for every target")
+
 set(IMGUI_CORE_SOURCES
   ${IMGUI_SOURCE_DIR}/imgui.cpp
   ${IMGUI_SOURCE_DIR}/imgui_draw.cpp
@@ -31,12 +35,12 @@ set(IMGUI_CORE_SOURCES
 add_library(imgui_core STATIC ${IMGUI_CORE_SOURCES})
 target_include_directories(imgui_core PUBLIC ${IMGUI_SOURCE_DIR} ${IMGUI_SOURCE_DIR}/backends)
 target_compile_definitions(imgui_core PUBLIC
-  IMGUI_USER_CONFIG="${CMAKE_CURRENT_SOURCE_DIR}/cmake/imconfig_programs.h")
+  IMGUI_USER_CONFIG="${CMAKE_CURRENT_SOURCE_DIR}/cmake/imconfig_programs.h" ${PIXWERK_IMGUI_DEFINITIONS})
 
 # Tests: a failed assertion throws, with the asserted expression as its text.
 add_library(imgui_core_tests STATIC ${IMGUI_CORE_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/assert_capture.cpp)
 target_include_directories(imgui_core_tests PUBLIC ${IMGUI_SOURCE_DIR} ${IMGUI_SOURCE_DIR}/backends
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)
 target_compile_definitions(imgui_core_tests PUBLIC
-  IMGUI_USER_CONFIG="${CMAKE_CURRENT_SOURCE_DIR}/tests/imconfig_tests.h")
+  IMGUI_USER_CONFIG="${CMAKE_CURRENT_SOURCE_DIR}/tests/imconfig_tests.h" ${PIXWERK_IMGUI_DEFINITIONS})
 target_compile_features(imgui_core_tests PUBLIC cxx_std_17)

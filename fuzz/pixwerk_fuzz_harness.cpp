@@ -459,7 +459,8 @@ std::string RenderAndCheck(Scene& scene, int misalign, const PixwerkFuzzOptions&
     const bool drawable = record.Pixels != nullptr && t.Width > 0 && t.Height > 0 && t.Pitch > 0 && bpp >= 1;
     std::vector<uint8_t> allowed(drawable ? (size_t)t.Width * (size_t)t.Height : 0, 0);
     std::vector<CallbackRecord> expected_callbacks;
-    for (int n = 0; n < dd.CmdListsCount; n++)
+    // Every listed draw list is drawn, whatever CmdListsCount says.
+    for (int n = 0; n < dd.CmdLists.Size; n++)
         for (const ImDrawCmd& cmd : dd.CmdLists[n]->CmdBuffer)
         {
             // Without a framebuffer to draw into the driver stops before the draw lists.

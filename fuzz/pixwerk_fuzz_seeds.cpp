@@ -180,12 +180,12 @@ bool EmitSeed(const Seed& seed, PixwerkFuzzWriter& w)
     seed.Header(w);
     w.Float(seed.DisplayPos.x); w.Float(seed.DisplayPos.y);
     w.Float(seed.FramebufferScale.x); w.Float(seed.FramebufferScale.y);
-    if (dd->CmdListsCount > PixwerkFuzz_MaxDrawLists)
+    if (dd->CmdLists.Size > PixwerkFuzz_MaxDrawLists)
         return false;
-    w.U8((uint8_t)dd->CmdListsCount);
+    w.U8((uint8_t)dd->CmdLists.Size);
     w.U8(0);
     const bool hostile = seed.Extras == Extras_Hostile;
-    for (int n = 0; n < dd->CmdListsCount; n++)
+    for (int n = 0; n < dd->CmdLists.Size; n++)
     {
         const ImDrawList* list = dd->CmdLists[n];
         const int extra = hostile ? 2 : 0;

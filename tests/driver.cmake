@@ -5,7 +5,8 @@ pixwerk_add_backend_test(driver_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/driver/driver_internals_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/driver/lifecycle_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/driver/frame_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/driver/end_to_end_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/driver/end_to_end_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/driver/compat_test.cpp)
 
 # Needs a texture format Dear ImGui's enumeration cannot hold, so it is kept apart and, in
 # sanitizer builds, compiled without the enumeration-range check that the forged value trips.

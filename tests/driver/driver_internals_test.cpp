@@ -190,8 +190,8 @@ TEST(PixwerkDriver, SkippedCommandsNeverAskForTheirTexture)
 // identifier shows its old pixels: that tells which commands bound a texture.
 static void PixwerkTest_PointTextureAtBlue(const ImDrawList*, const ImDrawCmd* cmd)
 {
-    static const ImU32 blue = kBlue;
-    ((ImGui_ImplPixwerk_Texture*)cmd->UserCallbackData)->Pixels = (const unsigned char*)&blue;
+    static const unsigned char blue[4] = { 0, 0, 255, 255 };
+    ((ImGui_ImplPixwerk_Texture*)cmd->UserCallbackData)->Pixels = blue;
 }
 
 TEST(PixwerkDriver, TextureIsDescribedOnlyWhenTheIdentifierChanges)
@@ -403,7 +403,15 @@ TEST(PixwerkDriver, CallbacksRunInPlaceOfDrawingAndTheResetMarkerIsSkipped)
     PixwerkTestDrawData::AddVertex(first, 16, 16, kRed);
     PixwerkTestDrawData::AddVertex(first, 0, 16, kRed);
     PixwerkTestDrawData::AddCallback(first, PixwerkTest_LogCallback, &log, { 0, 1, 2, 0, 2, 3 });
+    // Both spellings of the reset request that the Dear ImGui in use has: the old marker value, and the
+    // callback that Init registers from 1.92.8 on.
+#ifdef ImDrawCallback_ResetRenderState
     PixwerkTestDrawData::AddCallback(first, ImDrawCallback_ResetRenderState, &log, { 0, 1, 2, 0, 2, 3 });
+#endif
+#if IMGUI_VERSION_NUM >= 19280
+    ASSERT_NE(ImGui::GetPlatformIO().DrawCallback_ResetRenderState, nullptr);
+    PixwerkTestDrawData::AddCallback(first, ImGui::GetPlatformIO().DrawCallback_ResetRenderState, &log, { 0, 1, 2, 0, 2, 3 });
+#endif
     PixwerkTestDrawData::AddRect(first, 0, 0, 2, 2, kGreen);
     PixwerkTestDrawData::AddCallback(second, PixwerkTest_LogCallback, &log);
     PixwerkTestDrawData::AddRect(second, 4, 0, 6, 2, kBlue);

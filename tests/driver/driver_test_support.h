@@ -88,6 +88,15 @@ struct PixwerkTestAllocTracker
     }
 };
 
+// An IM_COL32 colour stored as the RGBA8888 bytes R, G, B, A.
+inline void PixwerkTest_StoreRGBA(unsigned char* p, ImU32 col)
+{
+    p[0] = (unsigned char)(col >> IM_COL32_R_SHIFT);
+    p[1] = (unsigned char)(col >> IM_COL32_G_SHIFT);
+    p[2] = (unsigned char)(col >> IM_COL32_B_SHIFT);
+    p[3] = (unsigned char)(col >> IM_COL32_A_SHIFT);
+}
+
 // An RGBA8888 (bytes R, G, B, A) buffer with its framebuffer record.
 struct PixwerkTestBuffer
 {
@@ -107,13 +116,13 @@ struct PixwerkTestBuffer
     void Clear(ImU32 col)
     {
         for (size_t i = 0; i < Bytes.size(); i += 4)
-            memcpy(&Bytes[i], &col, 4);
+            PixwerkTest_StoreRGBA(&Bytes[i], col);
     }
-    // As an IM_COL32 value (the bytes R, G, B, A read as one little-endian word).
+    // As an IM_COL32 value, in whichever layout IM_COL32 has in this build.
     ImU32 At(int x, int y) const
     {
         const unsigned char* p = &Bytes[((size_t)y * Fb.Width + x) * 4];
-        return (ImU32)p[0] | ((ImU32)p[1] << 8) | ((ImU32)p[2] << 16) | ((ImU32)p[3] << 24);
+        return IM_COL32(p[0], p[1], p[2], p[3]);
     }
     // Pixels that no longer hold `clear`, as x0, y0, x1, y1 (exclusive) and a count.
     int Changed(ImU32 clear, int* x0 = nullptr, int* y0 = nullptr, int* x1 = nullptr, int* y1 = nullptr) const
@@ -160,7 +169,9 @@ struct PixwerkTestDrawData
     {
         Lists.emplace_back(nullptr);
         Data.CmdLists.push_back(&Lists.back());
+#if !defined(IMGUI_DISABLE_OBSOLETE_FUNCTIONS) || IMGUI_VERSION_NUM < 19290
         Data.CmdListsCount = Data.CmdLists.Size;
+#endif
         return Lists.back();
     }
     static int AddVertex(ImDrawList& list, float x, float y, ImU32 col, float u = 0.0f, float v = 0.0f)
@@ -217,8 +228,9 @@ struct PixwerkTestTexel
     ImU32                     Texel;
     ImGui_ImplPixwerk_Texture Texture;
 
-    explicit PixwerkTestTexel(ImU32 col) : Texel(col)
+    explicit PixwerkTestTexel(ImU32 col)
     {
+        PixwerkTest_StoreRGBA((unsigned char*)&Texel, col);
         Texture.Pixels = (const unsigned char*)&Texel;
         Texture.Width = 1;
         Texture.Height = 1;

@@ -8,15 +8,19 @@
 
 namespace {
 
+// Colours as the backend's formats and palettes see them: red in bits 0-7 in every build, while
+// IM_COL32 follows IMGUI_USE_BGRA_PACKED_COLOR.
+#define RGBA(R, G, B, A) ((ImU32)(R) | ((ImU32)(G) << 8) | ((ImU32)(B) << 16) | ((ImU32)(A) << 24))
+
 const int kWidth = 320, kHeight = 240;
 const ImVec2 kWindowPos(20, 20), kWindowSize(240, 180);
-const ImU32 kClearCol = IM_COL32(30, 60, 90, 255);
-const ImU32 kWindowBgCol = IM_COL32(51, 102, 153, 255);   // ImVec4(0.2, 0.4, 0.6, 1) as Dear ImGui packs it
-const ImU32 kTextCol = IM_COL32(255, 255, 255, 255);
-const ImU32 kImageCol = IM_COL32(255, 0, 255, 255);
+const ImU32 kClearCol = RGBA(30, 60, 90, 255);
+const ImU32 kWindowBgCol = RGBA(51, 102, 153, 255);   // ImVec4(0.2, 0.4, 0.6, 1) as Dear ImGui packs it
+const ImU32 kTextCol = RGBA(255, 255, 255, 255);
+const ImU32 kImageCol = RGBA(255, 0, 255, 255);
 
-const ImU32 kPalette[] = { kClearCol, kWindowBgCol, kTextCol, kImageCol, IM_COL32(0, 0, 0, 255),
-                           IM_COL32(128, 128, 128, 255), IM_COL32(40, 80, 140, 255), IM_COL32(0, 0, 0, 0) };
+const ImU32 kPalette[] = { kClearCol, kWindowBgCol, kTextCol, kImageCol, RGBA(0, 0, 0, 255),
+                           RGBA(128, 128, 128, 255), RGBA(40, 80, 140, 255), RGBA(0, 0, 0, 0) };
 
 // Blue in the high bits: no built-in format, so it goes through the generic path.
 const ImGui_ImplPixwerk_PixelFormat kBGR565 = { 16, 2, 0x001F, 0x07E0, 0xF800, 0, 0, 5, 11, 0, 3, 2, 3, 8, nullptr, 0, nullptr };
@@ -162,8 +166,8 @@ TEST_P(PixwerkEndToEnd, RealFrameLandsInTheFormat)
     const ImGui_ImplPixwerk_PixelFormat& f = *GetParam().Format;
     PixwerkTestContext ctx(true, ImVec2((float)kWidth, (float)kHeight));
     ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = ImVec4(0.2f, 0.4f, 0.6f, 1.0f);
-    ASSERT_EQ(ImGui::GetColorU32(ImGuiCol_WindowBg), kWindowBgCol);
-    ASSERT_EQ(ImGui::GetColorU32(ImGuiCol_Text), kTextCol);
+    ASSERT_EQ(ImGui::GetColorU32(ImGuiCol_WindowBg), IM_COL32(51, 102, 153, 255));
+    ASSERT_EQ(ImGui::GetColorU32(ImGuiCol_Text), IM_COL32(255, 255, 255, 255));
 
     // A user image in a format of its own.
     const ImU32 image_texel = 0xFFFF00FFu;   // BGRA8888 bytes B=255, G=0, R=255, A=255
@@ -234,10 +238,10 @@ TEST_P(PixwerkEndToEnd, RealFrameLandsInTheFormat)
 
     const int bg_x = (int)kWindowPos.x + 6, bg_y = (int)(kWindowPos.y + kWindowSize.y) - 6;
     const int image_x = (int)((scene.ImageMin.x + scene.ImageMax.x) / 2), image_y = (int)((scene.ImageMin.y + scene.ImageMax.y) / 2);
-    EXPECT_TRUE(PixelIs(f, bytes, pitch, bg_x, bg_y, alpha_only ? IM_COL32(0, 0, 0, 255) : kWindowBgCol));
+    EXPECT_TRUE(PixelIs(f, bytes, pitch, bg_x, bg_y, alpha_only ? RGBA(0, 0, 0, 255) : kWindowBgCol));
     EXPECT_TRUE(PixelIs(f, bytes, pitch, scene.GlyphX, scene.GlyphY, kTextCol));
     EXPECT_TRUE(PixelIs(f, bytes, pitch, image_x, image_y, kImageCol));
-    EXPECT_TRUE(PixelIs(f, bytes, pitch, 5, 5, alpha_only ? IM_COL32(0, 0, 0, 0) : kClearCol));
+    EXPECT_TRUE(PixelIs(f, bytes, pitch, 5, 5, alpha_only ? RGBA(0, 0, 0, 0) : kClearCol));
 }
 
 const FormatCase kFormats[] = {

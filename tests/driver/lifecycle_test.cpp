@@ -240,7 +240,7 @@ TEST(PixwerkTextureRequests, SettledStatusesChangeNothing)
         int dummy = 0;
         tex.TexID = (ImTextureID)(intptr_t)&dummy;
         tex.BackendUserData = &dummy;
-        tex.SetStatus(status);
+        tex.Status = status;    // as set: newer releases turn Destroyed with pixels into WantCreate
         PixwerkTestAllocTracker tracker;
         ImGui_ImplPixwerk_UpdateTexture(&tex);
         EXPECT_EQ(tex.Status, status);
