@@ -12,6 +12,9 @@
 //  [ ] Renderer: Missing support for DrawCallback_SetSamplerLinear, DrawCallback_SetSamplerNearest callbacks: textures are always sampled at the nearest texel, clamped at the borders (no bilinear filtering, no wrapping).
 //  [ ] Renderer: Multi-viewports.
 //  [ ] Renderer: No render state exposed in GetPlatformIO().Renderer_RenderState.
+//  [ ] Renderer: No textured lines: they need bilinear filtering. Init sets style.AntiAliasedLinesUseTex = false and, on an atlas that no
+//      other context uses yet, ImFontAtlasFlags_NoBakedLines, so Dear ImGui draws thin lines and outlines as anti-aliased geometry.
+//      To get textured (stepped) lines back, undo both right after Init. On a shared atlas a style reset (= ImGuiStyle()) brings them back.
 
 // You can use unmodified imgui_impl_* files in your project. See examples/ folder for examples of using this.
 // Prefer including the entire imgui/ repository into your project (either as a copy or as a submodule), and only build the backends you need.
@@ -24,6 +27,7 @@
 // (see imgui_impl_pixwerk.h): every pixel depends on the rounding of each float operation.
 
 // CHANGELOG
+//  2026-12-30: Init has Dear ImGui draw thin lines as geometry: its textured lines need bilinear filtering.
 //  2026-12-30: Dear ImGui 1.92.0 to 1.92.9b and the main branch after it: draw lists taken from CmdLists (CmdListsCount is left at 0 by 1.92.9), GetPlatformIO().DrawCallback_ResetRenderState registered (1.92.8+),
 //              builds with IMGUI_DISABLE_OBSOLETE_FUNCTIONS, vertex colours follow IMGUI_USE_BGRA_PACKED_COLOR, IMGUI_DISABLE_SSE honoured, #error where floats are not evaluated in float.
 //  2026-12-21: Initial version: pixel formats and codecs, blending, triangle rasteriser, rectangle fills and detection, texture requests, frame driver.
@@ -1827,6 +1831,18 @@ static bool ImGui_ImplPixwerk_IsResetRenderState(ImDrawCallback callback)
     return callback == ImGui_ImplPixwerk_DrawCallback_ResetRenderState;
 }
 
+// Dear ImGui draws lines of whole-pixel width as quads over line profiles baked into the font atlas,
+// which only look anti-aliased when sampled bilinearly; at the nearest texel they come out stepped and
+// broken. So we have it draw them as geometry. The style flag holds for this context whatever its atlas;
+// the atlas flag outlives a program resetting its style, but it would change the lines of every context
+// on that atlas, so it is set only while no other context uses the atlas.
+static void ImGui_ImplPixwerk_DisableTexturedLines(ImGuiIO& io)
+{
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+    if (io.Fonts->RefCount <= 1)
+        io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
+}
+
 bool ImGui_ImplPixwerk_Init()
 {
     ImGuiIO& io = ImGui::GetIO();
@@ -1841,6 +1857,7 @@ bool ImGui_ImplPixwerk_Init()
 #if IMGUI_VERSION_NUM >= 19280
     ImGui::GetPlatformIO().DrawCallback_ResetRenderState = ImGui_ImplPixwerk_DrawCallback_ResetRenderState;
 #endif
+    ImGui_ImplPixwerk_DisableTexturedLines(io);
     return true;
 }
 

@@ -13,6 +13,9 @@
 //  [ ] Renderer: Missing support for DrawCallback_SetSamplerLinear, DrawCallback_SetSamplerNearest callbacks: textures are always sampled at the nearest texel, clamped at the borders (no bilinear filtering, no wrapping).
 //  [ ] Renderer: Multi-viewports.
 //  [ ] Renderer: No render state exposed in GetPlatformIO().Renderer_RenderState.
+//  [ ] Renderer: No textured lines: they need bilinear filtering. Init sets style.AntiAliasedLinesUseTex = false and, on an atlas that no
+//      other context uses yet, ImFontAtlasFlags_NoBakedLines, so Dear ImGui draws thin lines and outlines as anti-aliased geometry.
+//      To get textured (stepped) lines back, undo both right after Init. On a shared atlas a style reset (= ImGuiStyle()) brings them back.
 
 // You can use unmodified imgui_impl_* files in your project. See examples/ folder for examples of using this.
 // Prefer including the entire imgui/ repository into your project (either as a copy or as a submodule), and only build the backends you need.

@@ -6,7 +6,12 @@ pixwerk_add_backend_test(driver_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/driver/lifecycle_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/driver/frame_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/driver/end_to_end_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/driver/compat_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/driver/compat_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/driver/thin_lines_test.cpp
+  ${PROJECT_SOURCE_DIR}/bench/bench_common.cpp)
+# The thin-line test writes the README's before/after picture into the build tree.
+target_include_directories(driver_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+target_compile_definitions(driver_tests PRIVATE PIXWERK_THIN_LINES_PICTURE="${CMAKE_CURRENT_BINARY_DIR}/thin_lines_before_after.png")
 
 # Needs a texture format Dear ImGui's enumeration cannot hold, so it is kept apart and, in
 # sanitizer builds, compiled without the enumeration-range check that the forged value trips.
