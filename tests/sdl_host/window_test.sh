@@ -93,6 +93,8 @@ fi
 # blended over the clear colour, which leaves room for rounding. At depth 16 each channel
 # may be two steps of its 5 or 6 bits off: the screen keeps 5/6/5 bits and ImageMagick's
 # reading of a 16-bit dump widens them by its own rule (5-bit 14 comes back as 121).
+# The close cross is a pair of one-pixel diagonal lines: drawn as geometry they have partly
+# covered pixels along their edges, where lines textured at the nearest texel would not.
 checks=(
     # x    y    r    g    b  tol  what
     "20   20   114  140  153  0  clear colour, top left"
@@ -102,6 +104,8 @@ checks=(
     "380  120  21   22   23   2  background of 'Hello, world!'"
     "1000 30   10   10   10   0  title bar of the unfocused demo window"
     "1000 400  21   22   23   2  background of the demo window"
+    "1185 26   255  255  255  0  stroke of the demo window's close cross"
+    "1184 26   82   82   82   0  anti-aliased edge of that stroke"
 )
 
 # Returns 0 when every check holds in the screenshot $1 of the window at $2,$3; prints the misses.
