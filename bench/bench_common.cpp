@@ -57,6 +57,8 @@ void Bench_CreateContext()
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
     io.DeltaTime = 1.0f / 60.0f;
     ImGui::StyleColorsDark();
+    // Every renderer gets the same draw data: thin lines as geometry, as this backend's users get them.
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
 }
 
 //-----------------------------------------------------------------------------
