@@ -64,6 +64,17 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD
 #define IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(n) ((void)0)
 #endif
+// The row scan's helpers must sit in its registers; a call per row costs more than they save.
+#if defined(_MSC_VER)
+#define IMGUI_IMPL_PIXWERK_INLINE __forceinline
+#elif defined(__GNUC__) || defined(__clang__)
+#define IMGUI_IMPL_PIXWERK_INLINE inline __attribute__((always_inline))
+#else
+#define IMGUI_IMPL_PIXWERK_INLINE inline
+#endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_SKIPPED
+#define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -983,12 +994,21 @@ static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const ImGui_ImplPixwe
     return true;
 }
 
+// A colour channel that converts to the same byte all over the box, replaced by that byte with
+// no steps: every pixel still gets the same byte, and nothing needs carrying along a row.
+static inline void ImGui_ImplPixwerk_FlattenChannel(ImGui_ImplPixwerk_Gradient* gradient, ImU8 byte)
+{
+    gradient->Start = (float)byte;
+    gradient->StepX = 0.0f;
+    gradient->StepY = 0.0f;
+}
+
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
 // The uncovered start of a row, walked with four values to a register: the same float additions,
 // lane by lane, so every value arrives where the scalar walk would have left it. Stops at the first
 // covered column, or where an edge that cannot grow is negative (the row is done then); the scalar
 // loop takes over from there. Colours and texture coordinates are carried when given.
-static inline void ImGui_ImplPixwerk_WalkUncovered(const float* e_dx, const bool* e_cannot_grow, const float* c_dx, const float* t_dx, bool carry_uv, int xe,
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_WalkUncovered(const float* e_dx, const bool* e_cannot_grow, const float* c_dx, const float* t_dx, bool carry_uv, int xe,
                                                    int* x, float* e0, float* e1, float* e2, float* r, float* g, float* b, float* a, float* u, float* v)
 {
     const int dead = (e_cannot_grow[0] ? 1 : 0) | (e_cannot_grow[1] ? 2 : 0) | (e_cannot_grow[2] ? 4 : 0);
@@ -1044,17 +1064,254 @@ static inline bool ImGui_ImplPixwerk_RowIsDone(float e0, float e1, float e2, con
     return (!(e0 >= 0.0f) && e_cannot_grow[0]) || (!(e1 >= 0.0f) && e_cannot_grow[1]) || (!(e2 >= 0.0f) && e_cannot_grow[2]);
 }
 
+// Repeated additions of one float step, in closed form. Inside one binade every addition moves
+// the value by the same whole number of ulps: the step rounded to the binade's ulp, except for an
+// exact tie, which goes to the even neighbour and from there keeps the same even move. So a binade
+// is crossed at once, and only the additions that leave it, or that start from zero, a subnormal,
+// a value that is not finite or the top binade, are made one at a time. A step that is itself a
+// whole number of ulps adds exactly, down through zero and up again, until the value outgrows the
+// binade. With UntilNonNegative the additions stop as soon as the value is >= 0. Returns the
+// number of additions made.
+static inline ImU32 ImGui_ImplPixwerk_FloatBits(float f) { ImU32 b; memcpy(&b, &f, 4); return b; }
+static inline float ImGui_ImplPixwerk_BitsFloat(ImU32 b) { float f; memcpy(&f, &b, 4); return f; }
+
+template <bool UntilNonNegative>
+static inline int ImGui_ImplPixwerk_AddRepeated(float* value, float step, int count)
+{
+    const ImU32 step_bits = ImGui_ImplPixwerk_FloatBits(step);
+    const int step_exp = (int)((step_bits >> 23) & 0xFF);
+    const ImU32 step_mant = (step_bits & 0x7FFFFFu) | (step_exp != 0 ? 0x800000u : 0u);
+    const int step_scale = step_exp != 0 ? step_exp : 1;
+    float v = *value;
+    int done = 0;
+    while (done < count && !(UntilNonNegative && v >= 0.0f))
+    {
+        ImU32 bits = ImGui_ImplPixwerk_FloatBits(v);
+        const int exp = (int)((bits >> 23) & 0xFF);
+        // The step is step_mant / 2^shift ulps of v; shift <= 0 leaves the binade at once.
+        const int shift = exp - step_scale;
+        if (exp != 0 && exp < 254 && step_exp != 0xFF && shift > 0)
+        {
+            ImU32 move = 0, rem = 0, half = 1;    // far below half an ulp
+            if (shift < 26)
+            {
+                rem = step_mant & ((1u << shift) - 1u);
+                half = 1u << (shift - 1);
+                move = step_mant >> shift;
+            }
+            ImU32 q = (bits & 0x7FFFFFu) | 0x800000u;
+            const bool grows = (bits >> 31) == (step_bits >> 31);
+            const ImU32 left = (ImU32)(count - done);
+            if (rem == 0 && move != 0)
+            {
+                // Whole ulps: every sum is exact while its magnitude stays below the binade's top.
+                ImU32 k = (grows ? 0xFFFFFFu - q : q + 0xFFFFFFu) / move;
+                if (UntilNonNegative && !grows && (bits >> 31) != 0)
+                {
+                    const ImU32 to_zero = (q + move - 1u) / move;
+                    k = k < to_zero ? k : to_zero;
+                }
+                k = k < left ? k : left;
+                if (k > 0)
+                {
+                    const ImS64 n = ((bits >> 31) ? -(ImS64)q : (ImS64)q) + ((step_bits >> 31) ? -(ImS64)k * move : (ImS64)k * move);
+                    ImU64 unit_bits = (ImU64)(exp - 150 + 1023) << 52;
+                    double unit;
+                    memcpy(&unit, &unit_bits, sizeof(unit));
+                    v = (float)((double)n * unit);
+                    done += (int)k;
+                    continue;
+                }
+            }
+            else if (rem != half || (q & 1u) == 0)
+            {
+                move += (rem > half || (rem == half && (move & 1u))) ? 1u : 0u;
+                if (move == 0)
+                {
+                    done = count;   // below half an ulp: the value never moves again
+                    break;
+                }
+                // Stay a whole ulp inside the binade, so that every exact sum rounds on its grid.
+                const ImU32 room = grows ? 0xFFFFFFu - q : (q > 0x800001u ? q - 0x800001u : 0u);
+                ImU32 k = room / move;
+                k = k < left ? k : left;
+                if (k > 0)
+                {
+                    q = grows ? q + k * move : q - k * move;
+                    bits = (bits & 0xFF800000u) | (q & 0x7FFFFFu);
+                    v = ImGui_ImplPixwerk_BitsFloat(bits);
+                    done += (int)k;
+                    continue;
+                }
+            }
+        }
+        const float next = v + step;
+        done++;
+        if (ImGui_ImplPixwerk_FloatBits(next) == bits)
+        {
+            done = count;   // a fixed point: stuck, or not finite
+            break;
+        }
+        v = next;
+    }
+    *value = v;
+    return done;
+}
+
+// The float that `count` additions of `step` to `value` give, one after the other.
+static inline float ImGui_ImplPixwerk_RepeatAdd(float value, float step, int count)
+{
+    ImGui_ImplPixwerk_AddRepeated<false>(&value, step, count);
+    return value;
+}
+
+// A row's edge values carried from its current column to its first covered one without walking.
+// Along a row each edge value moves one way only (float addition is monotonic): an edge that is
+// negative and grows turns non-negative at one column, found in closed form, and the row is covered
+// from the last of these on, provided that the edges which shrink are still non-negative there.
+// At most `remaining` columns are skipped. False when the row covers nothing. The edges that grow
+// are left non-negative but not at their exact values, which coverage no longer depends on.
+static inline bool ImGui_ImplPixwerk_SkipToCovered(float* e, const float* e_dx, int remaining, int* out_skip)
+{
+    int arrive[3];
+    int skip = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        arrive[i] = 0;
+        if (e[i] >= 0.0f)
+            continue;
+        if (!(e_dx[i] > 0.0f))
+            return false;
+        arrive[i] = ImGui_ImplPixwerk_AddRepeated<true>(&e[i], e_dx[i], remaining);
+        if (!(e[i] >= 0.0f))
+            return false;
+        if (arrive[i] > skip)
+            skip = arrive[i];
+    }
+    // An edge that grows stays non-negative once it is, so only those that shrink are carried.
+    for (int i = 0; i < 3; i++)
+        if (arrive[i] < skip && !(e_dx[i] > 0.0f))
+        {
+            e[i] = ImGui_ImplPixwerk_RepeatAdd(e[i], e_dx[i], skip - arrive[i]);
+            if (!(e[i] >= 0.0f))
+                return false;
+        }
+    *out_skip = skip;
+    return true;
+}
+
+// Columns a row walks before it considers skipping the rest of its uncovered start, and the
+// least estimated distance for which the skip pays: the walk costs one addition per column, the
+// closed form some per binade crossed for each value carried (measured on the benchmark's lines,
+// shapes and demo scenes).
+static const int ImGui_ImplPixwerk_WalkBeforeSkip = 16;
+static const float ImGui_ImplPixwerk_SkipAtLeast = 192.0f;
+
+// The walk of an uncovered row start from column *x up to column walk_end, carrying what is given.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_WalkUncoveredTo(const float* e_dx, const bool* e_cannot_grow, const float* c_dx, const float* t_dx, bool carry_uv, int walk_end,
+                                                     int* x, float* e, float* c, float* t)
+{
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, carry_uv, walk_end, x, &e[0], &e[1], &e[2],
+                                    c ? &c[0] : nullptr, c ? &c[1] : nullptr, c ? &c[2] : nullptr, c ? &c[3] : nullptr, t ? &t[0] : nullptr, t ? &t[1] : nullptr);
+#endif
+    for (; *x <= walk_end; ++*x)
+    {
+        if ((e[0] >= 0.0f && e[1] >= 0.0f && e[2] >= 0.0f) || ImGui_ImplPixwerk_RowIsDone(e[0], e[1], e[2], e_cannot_grow))
+            break;
+        e[0] += e_dx[0]; e[1] += e_dx[1]; e[2] += e_dx[2];
+        if (c_dx)
+        {
+            c[0] += c_dx[0]; c[1] += c_dx[1]; c[2] += c_dx[2]; c[3] += c_dx[3];
+            if (carry_uv)
+            {
+                t[0] += t_dx[0];
+                t[1] += t_dx[1];
+            }
+        }
+    }
+}
+
+// Whether the uncovered columns still ahead look many enough for the closed form to beat the walk.
+static inline bool ImGui_ImplPixwerk_SkipPays(const float* e, const float* e_dx, int remaining)
+{
+    float ahead = 0.0f;
+    for (int i = 0; i < 3; i++)
+        if (e[i] < 0.0f && e_dx[i] > 0.0f && -e[i] > ahead * e_dx[i])
+            ahead = -e[i] / e_dx[i];
+    return ahead >= ImGui_ImplPixwerk_SkipAtLeast || ahead >= (float)remaining;
+}
+
+// The closed-form part of finding a row's first covered column: edges, then what is carried.
+static bool ImGui_ImplPixwerk_SkipUncovered(const float* e_dx, const float* c_dx, const float* t_dx, bool carry_uv, int xe, int* x, float* e, float* c, float* t)
+{
+    int skip = 0;
+    if (!ImGui_ImplPixwerk_SkipToCovered(e, e_dx, xe - *x, &skip))
+        return false;
+    IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(skip);
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED(-(ImS64)skip);  // the row's count runs from its first column
+    if (c_dx)
+    {
+        for (int k = 0; k < 4; k++)
+            if (c_dx[k] != 0.0f)
+                c[k] = ImGui_ImplPixwerk_RepeatAdd(c[k], c_dx[k], skip);
+        if (carry_uv)
+            for (int k = 0; k < 2; k++)
+                if (t_dx[k] != 0.0f)
+                    t[k] = ImGui_ImplPixwerk_RepeatAdd(t[k], t_dx[k], skip);
+    }
+    *x += skip;
+    return true;
+}
+
+// A row's uncovered start that a short walk did not get through: skipped in closed form when it
+// looks long enough, walked to the end otherwise. Leaves the running values at the first covered
+// column; false when the row covers nothing up to xe.
+static bool ImGui_ImplPixwerk_ContinueUncovered(const float* e_dx, const bool* e_cannot_grow, const float* c_dx, const float* t_dx, bool carry_uv, int xe,
+                                                int* x, float* e, float* c, float* t)
+{
+    if (ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - *x))
+        return ImGui_ImplPixwerk_SkipUncovered(e_dx, c_dx, t_dx, carry_uv, xe, x, e, c, t);
+    ImGui_ImplPixwerk_WalkUncoveredTo(e_dx, e_cannot_grow, c_dx, t_dx, carry_uv, xe, x, e, c, t);
+    return *x <= xe && !ImGui_ImplPixwerk_RowIsDone(e[0], e[1], e[2], e_cannot_grow);
+}
+
+// The end of the short walk that every row's uncovered start begins with.
+static inline int ImGui_ImplPixwerk_ShortWalkEnd(int x, int xe)
+{
+    return xe - x > ImGui_ImplPixwerk_WalkBeforeSkip ? x + ImGui_ImplPixwerk_WalkBeforeSkip - 1 : xe;
+}
+
+// True when a short walk stopped at its own end, short of coverage and of the row's end. Without
+// the register walk there is none, and a long row goes to the closed form from its first column.
+static inline bool ImGui_ImplPixwerk_WalkStoppedShort(int x, int walk_end, int xe, float e0, float e1, float e2, const bool* e_cannot_grow)
+{
+#ifndef IMGUI_IMPL_PIXWERK_SSE2
+    walk_end = x - 1 + (walk_end < xe ? 0 : 1);
+#endif
+    return x > walk_end && x <= xe && !(e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f) && !ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, e_cannot_grow);
+}
+
 // The columns of one row whose centres the triangle covers, walking the edge values exactly as
 // the full scan would. Along a row each edge value moves one way only (float addition is
 // monotonic), so the covered columns are one run, and an edge that is negative and cannot grow
 // ends the row. False when the row covers nothing.
-static inline bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
+static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
 {
     float e0 = e_start[0], e1 = e_start[1], e2 = e_start[2];
     int x = xs;
+    const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe);
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, nullptr, nullptr, false, xe, &x, &e0, &e1, &e2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, nullptr, nullptr, false, walk_end, &x, &e0, &e1, &e2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 #endif
+    if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
+    {
+        float e[3] = { e0, e1, e2 };
+        if (!ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, nullptr, nullptr, false, xe, &x, e, nullptr, nullptr))
+            return false;
+        e0 = e[0]; e1 = e[1]; e2 = e[2];
+    }
+    const int walk_start = xs;
     for (; x <= xe; x++)
     {
         if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
@@ -1072,6 +1329,8 @@ static inline bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* 
             break;
         e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
     }
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
+    IM_UNUSED(walk_start);
     *out_last = x - 1;
     return true;
 }
@@ -1095,7 +1354,6 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     ye -= 1;
     if (xs > xe || ys > ye)
         return;
-    IMGUI_IMPL_PIXWERK_COUNT_VISITED((ImS64)(xe - xs + 1) * (ye - ys + 1));
 
     float area = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y);
     if (area == 0.0f)
@@ -1133,9 +1391,10 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     const int box_w = xe - xs + 1, box_h = ye - ys + 1;
     int fixed_tx = 0, fixed_ty = 0;
     const bool fixed_texel = texture == nullptr || (ImGui_ImplPixwerk_CanReadTexelsAhead(*texture) && ImGui_ImplPixwerk_GradientConstantTexel(grad_u, box_w, box_h, wmax, &fixed_tx) && ImGui_ImplPixwerk_GradientConstantTexel(grad_v, box_w, box_h, hmax, &fixed_ty));
-    ImU8 fr, fg, fb, fa;
-    if (fixed_texel && ImGui_ImplPixwerk_GradientConstantByte(grad_r, box_w, box_h, &fr) && ImGui_ImplPixwerk_GradientConstantByte(grad_g, box_w, box_h, &fg)
-        && ImGui_ImplPixwerk_GradientConstantByte(grad_b, box_w, box_h, &fb) && ImGui_ImplPixwerk_GradientConstantByte(grad_a, box_w, box_h, &fa))
+    ImU8 fr = 0, fg = 0, fb = 0, fa = 0;
+    const bool const_r = ImGui_ImplPixwerk_GradientConstantByte(grad_r, box_w, box_h, &fr), const_g = ImGui_ImplPixwerk_GradientConstantByte(grad_g, box_w, box_h, &fg);
+    const bool const_b = ImGui_ImplPixwerk_GradientConstantByte(grad_b, box_w, box_h, &fb), const_a = ImGui_ImplPixwerk_GradientConstantByte(grad_a, box_w, box_h, &fa);
+    if (fixed_texel && const_r && const_g && const_b && const_a)
     {
         if (texture)
             ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, fixed_tx, fixed_ty, &fr, &fg, &fb, &fa);
@@ -1164,11 +1423,14 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             ImGui_ImplPixwerk_ReadPixelRGBA(*texture, fixed_tx, fixed_ty, &tr, &tg, &tb, &ta);
     }
     const bool sample = texture && !fixed_texel;
+    // A channel that converts to one byte all over the box is carried as that byte with no steps.
+    if (const_r) ImGui_ImplPixwerk_FlattenChannel(&grad_r, fr);
+    if (const_g) ImGui_ImplPixwerk_FlattenChannel(&grad_g, fg);
+    if (const_b) ImGui_ImplPixwerk_FlattenChannel(&grad_b, fb);
+    if (const_a) ImGui_ImplPixwerk_FlattenChannel(&grad_a, fa);
 
     const float c_dx[4] = { grad_r.StepX, grad_g.StepX, grad_b.StepX, grad_a.StepX };
     const float t_dx[2] = { grad_u.StepX, grad_v.StepX };
-    IM_UNUSED(c_dx);
-    IM_UNUSED(t_dx);
     PixelAccess access;
     float r_row = grad_r.Start, g_row = grad_g.Start, b_row = grad_b.Start, a_row = grad_a.Start, u_row = grad_u.Start, v_row = grad_v.Start;
     for (int y = ys; y <= ye; y++)
@@ -1176,11 +1438,24 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
         float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
         int x = xs;
+        const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe);
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-        ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
+        ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
 #endif
-        access.BeginRow(target, x, y);
         bool covered_before = false;
+        int walk_start = xs;
+        if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
+        {
+            float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
+            if (!ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
+            {
+                walk_start += xe + 1 - x;   // nothing left to visit in this row
+                x = xe + 1;
+            }
+            e0 = e[0]; e1 = e[1]; e2 = e[2];
+            r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
+        }
+        access.BeginRow(target, x, y);
         for (; x <= xe; x++)
         {
             if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
@@ -1199,14 +1474,16 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, e_cannot_grow))
                 break;  // the covered columns of a row are one run: nothing further in this row
             e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
-            r += grad_r.StepX; g += grad_g.StepX; b += grad_b.StepX; a += grad_a.StepX;
+            r += c_dx[0]; g += c_dx[1]; b += c_dx[2]; a += c_dx[3];
             if (sample)
             {
-                u += grad_u.StepX;
-                v += grad_v.StepX;
+                u += t_dx[0];
+                v += t_dx[1];
             }
             access.Advance();
         }
+        IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
+        IM_UNUSED(walk_start);
         e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
         r_row += grad_r.StepY; g_row += grad_g.StepY; b_row += grad_b.StepY; a_row += grad_a.StepY;
         if (sample)

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     BenchArgs args;
     if (!Bench_ParseArgs(argc, argv, &args, "BGRA8888"))
     {
-        fprintf(stderr, "usage: %s --scene demo|text|shapes|image [--format BGRA8888|RGB565|XRGB8888|Indexed8] [--reps N]\n", argv[0]);
+        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8] [--reps N]\n", argv[0]);
         return 1;
     }
     ImGui_ImplPixwerk_PixelFormat format;

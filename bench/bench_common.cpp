@@ -1,11 +1,12 @@
 #include "bench_common.h"
 #include <algorithm>
 #include <chrono>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-static const char* const GBench_SceneNames[BenchScene_COUNT] = { "demo", "text", "shapes", "image" };
+static const char* const GBench_SceneNames[BenchScene_COUNT] = { "demo", "text", "shapes", "image", "lines" };
 
 const char* Bench_SceneName(BenchScene scene) { return GBench_SceneNames[scene]; }
 
@@ -215,6 +216,54 @@ static void Bench_BuildImage(ImTextureID image_tex)
     ImGui::End();
 }
 
+// A plot or node editor: long anti-aliased lines across the frame at several thicknesses, large
+// circle outlines and curves from edge to edge. One window per kind keeps each draw list small.
+static void Bench_BuildLines()
+{
+    BenchRandom rnd(777u);
+    const float w = (float)Bench_Width, h = (float)Bench_Height;
+    const float thickness[5] = { 1.0f, 1.5f, 2.0f, 2.5f, 4.0f };
+    const char* names[3] = { "Lines", "Circles", "Curves" };
+    for (int win = 0; win < 3; win++)
+    {
+        Bench_FixNextWindow(0.0f, 0.0f, w, h);
+        ImGui::Begin(names[win], nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        if (win == 0)
+        {
+            for (int i = 0; i < 100; i++)   // edge to edge at every slope
+            {
+                const ImU32 col = IM_COL32(rnd.Next() & 255, rnd.Next() & 255, rnd.Next() & 255, 160 + (rnd.Next() & 95));
+                const float t = thickness[i % 5];
+                if (i % 2)
+                    dl->AddLine(ImVec2(0.0f, rnd.Range(0.0f, h)), ImVec2(w, rnd.Range(0.0f, h)), col, t);
+                else
+                    dl->AddLine(ImVec2(rnd.Range(0.0f, w), 0.0f), ImVec2(rnd.Range(0.0f, w), h), col, t);
+            }
+            ImVec2 plot[640];
+            for (int i = 0; i < 640; i++)   // a plot polyline across the frame
+                plot[i] = ImVec2((float)i * 2.0f, h * 0.5f + 200.0f * sinf((float)i * 0.03f) + rnd.Range(-20.0f, 20.0f));
+            dl->AddPolyline(plot, 640, IM_COL32(255, 230, 120, 255), 0, 1.5f);
+        }
+        else if (win == 1)
+        {
+            for (int i = 0; i < 16; i++)
+                dl->AddCircle(ImVec2(rnd.Range(200.0f, w - 200.0f), rnd.Range(150.0f, h - 150.0f)), rnd.Range(80.0f, 340.0f),
+                              IM_COL32(rnd.Next() & 255, rnd.Next() & 255, 255, 220), 0, thickness[i % 5]);
+        }
+        else
+        {
+            for (int i = 0; i < 40; i++)    // node-editor links from the left edge to the right
+            {
+                const ImVec2 a(0.0f, rnd.Range(0.0f, h)), b(w, rnd.Range(0.0f, h));
+                dl->AddBezierCubic(a, ImVec2(a.x + rnd.Range(200.0f, 700.0f), a.y), ImVec2(b.x - rnd.Range(200.0f, 700.0f), b.y), b,
+                                   IM_COL32(120 + (rnd.Next() & 127), 255, rnd.Next() & 255, 230), thickness[i % 5]);
+            }
+        }
+        ImGui::End();
+    }
+}
+
 ImDrawData* Bench_BuildFrame(BenchScene scene, ImTextureID image_tex)
 {
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
@@ -225,6 +274,7 @@ ImDrawData* Bench_BuildFrame(BenchScene scene, ImTextureID image_tex)
     case BenchScene_Text:   Bench_BuildText(); break;
     case BenchScene_Shapes: Bench_BuildShapes(); break;
     case BenchScene_Image:  Bench_BuildImage(image_tex); break;
+    case BenchScene_Lines:  Bench_BuildLines(); break;
     default: break;
     }
     ImGui::Render();

@@ -12,6 +12,7 @@ enum BenchScene
     BenchScene_Text,
     BenchScene_Shapes,
     BenchScene_Image,
+    BenchScene_Lines,
     BenchScene_COUNT
 };
 

@@ -1,7 +1,7 @@
 // Times Mesa's llvmpipe through OSMesa and Dear ImGui's official OpenGL2 backend
 // on the same fixed frame. The thread count is Mesa's: LP_NUM_THREADS=0 runs
 // everything on the calling thread.
-//   pixwerk_bench_osmesa --scene demo|text|shapes|image [--reps N] [--png DIR]
+//   pixwerk_bench_osmesa --scene demo|text|shapes|image|lines [--reps N] [--png DIR]
 #include "bench_common.h"
 #include "imgui_impl_opengl2.h"
 #include <GL/osmesa.h>
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     BenchArgs args;
     if (!Bench_ParseArgs(argc, argv, &args, "RGBA8888"))
     {
-        fprintf(stderr, "usage: %s --scene demo|text|shapes|image [--reps N] [--png DIR]\n", argv[0]);
+        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--reps N] [--png DIR]\n", argv[0]);
         return 1;
     }
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);

@@ -1,6 +1,6 @@
 // Times imgui_impl_pixwerk on a fixed frame of one scene, into one target format,
 // and the two floors (a memset of the frame, one blend pass over every pixel).
-//   pixwerk_bench --scene demo|text|shapes|image [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend] [--reps N] [--png DIR]
+//   pixwerk_bench --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend] [--reps N] [--png DIR]
 // Built a second time as pixwerk_bench_counts, with the backend's pixel counters on.
 #include "bench_common.h"
 #include "imgui_impl_pixwerk.h"
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     BenchArgs args;
     if (!Bench_ParseArgs(argc, argv, &args, "BGRA8888"))
     {
-        fprintf(stderr, "usage: %s --scene demo|text|shapes|image [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend] [--reps N] [--png DIR]\n", argv[0]);
+        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend] [--reps N] [--png DIR]\n", argv[0]);
         return 1;
     }
     if (args.Format == "memset" || args.Format == "blend")

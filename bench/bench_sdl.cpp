@@ -1,6 +1,6 @@
 // Times SDL2's software renderer, through Dear ImGui's official SDL_Renderer2
 // backend, on the same fixed frame, into an ARGB8888 or RGB565 SDL surface.
-//   pixwerk_bench_sdl --scene demo|text|shapes|image [--format ARGB8888|RGB565] [--reps N] [--png DIR]
+//   pixwerk_bench_sdl --scene demo|text|shapes|image|lines [--format ARGB8888|RGB565] [--reps N] [--png DIR]
 #include "bench_common.h"
 #include "imgui_impl_sdlrenderer2.h"
 #include <SDL.h>
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     BenchArgs args;
     if (!Bench_ParseArgs(argc, argv, &args, "ARGB8888"))
     {
-        fprintf(stderr, "usage: %s --scene demo|text|shapes|image [--format ARGB8888|RGB565] [--reps N] [--png DIR]\n", argv[0]);
+        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format ARGB8888|RGB565] [--reps N] [--png DIR]\n", argv[0]);
         return 1;
     }
     Uint32 sdl_format;

@@ -13,7 +13,7 @@ out="$build/bench-out"
 mkdir -p "$out"
 [[ -x "$bin/pixwerk_bench" ]] || { echo "bench: $bin/pixwerk_bench not found; build first (tools/build.sh $build)" >&2; exit 1; }
 
-scenes=(demo text shapes image)
+scenes=(demo text shapes image lines)
 runs=()
 for f in BGRA8888 RGB565 XRGB8888 Indexed8; do runs+=("pixwerk_bench --format $f"); done
 if [[ -x "$bin/pixwerk_bench_sdl" ]]; then

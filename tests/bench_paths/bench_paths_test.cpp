@@ -2,6 +2,9 @@
 // backend's source is included to reach its internals.
 static long long gReadAheadPixels = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(n) (gReadAheadPixels += (long long)(n))
+// Columns the triangle scan skipped in closed form, so that tests can see the path taken.
+static long long GSkippedColumns = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) (GSkippedColumns += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -291,6 +294,74 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
             }
             ASSERT_EQ(fast.Snapshot(), plain.Snapshot()) << "seed " << seed << " case " << i << " kind " << kind << " texture " << texture_kind
                 << " format bpp " << format->BytesPerPixel;
+        }
+    }
+}
+
+// Long thin triangles at every slope on wide and tall narrow targets, where most of a row is
+// uncovered and is skipped in closed form: the same bytes as the plain scan, and every family of
+// scenes must really skip.
+TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
+{
+    Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
+    std::mt19937 texel_rng(5u);
+    atlas.Randomise(texel_rng, false);
+    reinterpret_cast<ImU32*>(atlas.Bytes())[atlas.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;
+    const float white_u = 2.0f / 7.0f, white_v = 1.0f / 3.0f;
+    const ImGui_ImplPixwerk_PixelFormat* targets[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565) };
+    struct Family { const char* Name; int Width, Height; };
+    const Family families[] = { { "wide", 1500, 40 }, { "frame", 1280, 200 }, { "tall narrow", 24, 1100 } };
+    const unsigned seed = 99u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const Family& fam : families)
+    {
+        const long long skipped_before = GSkippedColumns;
+        for (int i = 0; i < 240; i++)
+        {
+            // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
+            const float angle = 3.14159265f * (float)i / 240.0f + 0.001f * unit(rng);
+            const float cx = unit(rng) * (float)fam.Width, cy = unit(rng) * (float)fam.Height, len = 2.0f * (float)(fam.Width + fam.Height);
+            const float dx = cosf(angle), dy = sinf(angle), thick = 0.5f + 3.0f * unit(rng);
+            const float ax = cx - dx * len, ay = cy - dy * len, bx = cx + dx * len, by = cy + dy * len;
+            const float nx = -dy * thick, ny = dx * thick;
+            const int kind = i % 4;     // one colour; fading alpha (a fringe); gradient; sampled texture
+            float c0[4] = { (float)(rng() % 256), (float)(rng() % 256), (float)(rng() % 256), 255.0f }, c1[4];
+            memcpy(c1, c0, sizeof(c1));
+            if (kind == 1) c1[3] = 0.0f;
+            if (kind == 2) { c1[0] = 255.0f - c0[0]; c1[3] = (float)(rng() % 256); }
+            const Surface* texture = kind == 3 ? &atlas.Info : (rng() % 2 ? &atlas.Info : nullptr);
+            const float u0 = kind == 3 ? 0.1f : white_u, u1 = kind == 3 ? 0.9f : white_u, v0 = kind == 3 ? 0.2f : white_v, v1 = kind == 3 ? 0.8f : white_v;
+            const Vertex p0 = MakeVertex(ax + nx, ay + ny, c0, u0, v0), p1 = MakeVertex(bx + nx, by + ny, c0, u1, v0);
+            const Vertex p2 = MakeVertex(bx - nx, by - ny, c1, u1, v1), p3 = MakeVertex(ax - nx, ay - ny, c1, u0, v1);
+            for (const ImGui_ImplPixwerk_PixelFormat* format : targets)
+            {
+                Canvas fast(fam.Width, fam.Height, format), plain(fam.Width, fam.Height, format);
+                fast.Randomise(rng, false);
+                plain.Storage = fast.Storage;
+                const int cx0 = (int)(rng() % 3), cy0 = (int)(rng() % 3);
+                for (int t = 0; t < 2; t++)
+                {
+                    const Vertex& q1 = t ? p2 : p1;
+                    const Vertex& q2 = t ? p3 : p2;
+                    if (fast.Info.UseFastPath)
+                    {
+                        ImGui_ImplPixwerk_RenderTriangleFast(fast.Info, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
+                        ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(plain.Info, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
+                    }
+                    else
+                    {
+                        ImGui_ImplPixwerk_RenderTriangleGeneric(fast.Info, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
+                        ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(plain.Info, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
+                    }
+                }
+                ASSERT_TRUE(fast.Snapshot() == plain.Snapshot()) << "seed " << seed << ", " << fam.Name << " line " << i << " kind " << kind
+                                                                    << " format bpp " << format->BytesPerPixel;
+            }
+        }
+        if (fam.Width >= 1024)
+        {
+            EXPECT_GT(GSkippedColumns - skipped_before, 100000) << fam.Name << ": the scenes never skipped an uncovered row start";
         }
     }
 }
@@ -676,8 +747,140 @@ TEST(BenchPaths, TextureOnTheFramebufferIsReadPixelAfterPixel)
 // The uncovered start of a row, walked four values to a register
 //-----------------------------------------------------------------------------
 
-#ifdef IMGUI_IMPL_PIXWERK_SSE2
 uint32_t Bits(float f) { uint32_t b; memcpy(&b, &f, 4); return b; }
+
+//-----------------------------------------------------------------------------
+// Repeated additions in closed form against the additions themselves
+//-----------------------------------------------------------------------------
+
+float PlainRepeatAdd(float value, float step, int count)
+{
+    for (int i = 0; i < count; i++)
+        value += step;
+    return value;
+}
+
+// Same bits, or both not a number.
+bool SameFloat(float a, float b) { return Bits(a) == Bits(b) || (a != a && b != b); }
+
+TEST(BenchPaths, RepeatedAdditionsHardCases)
+{
+    const float max = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min(), min_normal = std::numeric_limits<float>::min();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float ulp1 = ldexpf(1, -23);  // ulp of [1, 2)
+    struct Case { const char* Name; float Value, Step; int Count; };
+    const Case cases[] = {
+        { "tie from an even ulp stays put",              1.0f, ldexpf(1, -24), 1000 },
+        { "tie from an odd ulp moves once, then stays",  1.0f + ulp1, ldexpf(1, -24), 1000 },
+        { "tie of one and a half ulps, from even",       1.0f, 1.5f * ulp1, 5000 },
+        { "tie of one and a half ulps, from odd",        1.0f + ulp1, 1.5f * ulp1, 5000 },
+        { "tie of two and a half ulps, from odd",        1.0f + ulp1, 2.5f * ulp1, 5000 },
+        { "negative tie, shrinking",                     -1.75f - ulp1, 1.5f * ulp1, 5000 },
+        { "exactly on a binade, growing",                 2.0f, 0.3f, 20 },
+        { "exactly on a binade, shrinking",               2.0f, -0.3f, 20 },
+        { "one ulp below a binade, growing",              2.0f - ulp1, 1.25f * ulp1, 40 },
+        { "one ulp above a binade, shrinking",            2.0f + 2 * ulp1, -0.75f * ulp1, 40 },
+        { "a tie at the top of a binade",                 2.0f - 3 * ulp1, 0.5f * ulp1 + ulp1, 10 },
+        { "many binades upward",                          1e-3f, 0.0123f, 100000 },
+        { "many binades downward to zero and beyond",     1000.3f, -0.7f, 5000 },
+        { "crossing zero upward",                         -17.25f, 0.5f, 100 },
+        { "crossing zero into exact cancellation",        -3.0f, 1.0f, 7 },
+        { "step below half an ulp is stuck",              1e8f, 1.0f, 100000 },
+        { "step of exactly half an ulp at an odd value",  16777218.0f, 1.0f, 100 },
+        { "negative zero plus zero",                      -0.0f, 0.0f, 3 },
+        { "negative zero plus negative zero",             -0.0f, -0.0f, 3 },
+        { "negative zero plus a step",                    -0.0f, 0.25f, 9 },
+        { "a zero step",                                  5.5f, -0.0f, 9 },
+        { "the largest finite values, shrinking",         max, -max / 7.0f, 20 },
+        { "the largest finite values overflow",           max / 2.0f, max / 3.0f, 5 },
+        { "into the top binade",                          ldexpf(1, 126), ldexpf(1, 104), 1 << 22 },
+        { "subnormal neighbours",                         -5 * tiny, tiny, 12 },
+        { "subnormal step on a normal value",             min_normal, tiny, 100000 },
+        { "from subnormal into normal",                   min_normal - 3 * tiny, 2 * tiny, 10 },
+        { "down from normal into subnormal",              2 * min_normal, -ldexpf(1, -130), 100 },
+        { "infinite value",                               -inf, 1.0f, 10 },
+        { "infinite step",                                1.0f, inf, 10 },
+        { "opposite infinities",                          inf, -inf, 10 },
+        { "not a number",                                 nan, 1.0f, 10 },
+        { "a frame's edge value to its first column",     -123456.789f, 700.0625f, 1280 },
+        { "no additions at all",                          3.0f, 1.0f, 0 },
+    };
+    for (const Case& c : cases)
+        for (int n : { 0, 1, 2, 3, c.Count / 3, c.Count - 1, c.Count })
+        {
+            if (n < 0)
+                continue;
+            const float expected = PlainRepeatAdd(c.Value, c.Step, n), got = ImGui_ImplPixwerk_RepeatAdd(c.Value, c.Step, n);
+            EXPECT_TRUE(SameFloat(got, expected)) << c.Name << ", " << n << " additions: " << got << " (0x" << std::hex << Bits(got) << ") against "
+                                                  << expected << " (0x" << Bits(expected) << ")" << std::dec;
+        }
+}
+
+// The first addition after which the value is >= 0, against counting the additions one by one.
+TEST(BenchPaths, AdditionsUntilNonNegativeStopWhereThePlainLoopWould)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case { float Value, Step; int Limit; };
+    const Case cases[] = { { -1000.3f, 0.7f, 5000 }, { -1000.3f, 0.7f, 100 }, { -5 * tiny, tiny, 10 }, { -1e8f, 1.0f, 1000 }, { 2.0f, 1.0f, 10 },
+                           { -0.0f, 1.0f, 10 }, { -3.0f, 1.0f, 3 }, { -3.0f, 1.0f, 2 }, { -123456.789f, 700.0625f, 1280 } };
+    for (const Case& c : cases)
+    {
+        int expected = 0;
+        float plain = c.Value;
+        while (expected < c.Limit && !(plain >= 0.0f)) { plain += c.Step; expected++; }
+        float v = c.Value;
+        const int got = ImGui_ImplPixwerk_AddRepeated<true>(&v, c.Step, c.Limit);
+        EXPECT_TRUE(SameFloat(v, plain)) << c.Value << " + " << c.Step;
+        if (plain >= 0.0f)
+            EXPECT_EQ(got, expected) << c.Value << " + " << c.Step;
+        else
+            EXPECT_FALSE(v >= 0.0f);
+    }
+}
+
+// Any float of any sign and binade, weighted toward the magnitudes a frame's edges and colours take.
+float RandomFloat(std::mt19937_64& rng)
+{
+    const int kind = (int)(rng() % 8);
+    if (kind == 0)
+    {
+        const uint32_t bits = (uint32_t)rng();
+        float f;
+        memcpy(&f, &bits, 4);
+        return f;
+    }
+    const float sign = (rng() & 1) ? -1.0f : 1.0f;
+    const float mantissa = 1.0f + (float)(rng() >> 41) / 8388608.0f;
+    const int exponent = kind == 1 ? (int)(rng() % 300) - 150 : (int)(rng() % 50) - 25;
+    return sign * ldexpf(mantissa, exponent);
+}
+
+TEST(BenchPaths, RepeatedAdditionsMatchThePlainLoop)
+{
+    const uint64_t seed = 20261230;
+    std::mt19937_64 rng(seed);
+    const int triples = 2000000;
+    for (int i = 0; i < triples; i++)
+    {
+        const float value = RandomFloat(rng);
+        float step = RandomFloat(rng);
+        const int kind = (int)(rng() % 4);
+        if (kind == 0)   // a step of a few ulps of the value, ties included
+            step = ldexpf((float)((int)(rng() % 64) - 32) * 0.5f, ilogbf(value == 0.0f ? 1.0f : value) - 23);
+        if (kind == 1 && std::isfinite(value))   // a step that brings the value to around zero within the count
+            step = -value / (float)(1 + rng() % 2000);
+        const int count = (int)(rng() % (rng() % 64 == 0 ? 20000 : 300));
+        const float expected = PlainRepeatAdd(value, step, count), got = ImGui_ImplPixwerk_RepeatAdd(value, step, count);
+        if (!SameFloat(got, expected))
+        {
+            ADD_FAILURE() << "seed " << seed << ", triple " << i << ": value " << std::hexfloat << value << " step " << step << " count " << count
+                          << ": got " << got << " against " << expected;
+            return;
+        }
+    }
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
 
 // The scalar walk the register walk replaces: stop at the first covered column or at a negative
 // edge that cannot grow, adding every step once per column passed.
