@@ -865,8 +865,8 @@ TEST(BenchPaths, RepeatedAdditionsMatchThePlainLoop)
         const float value = RandomFloat(rng);
         float step = RandomFloat(rng);
         const int kind = (int)(rng() % 4);
-        if (kind == 0)   // a step of a few ulps of the value, ties included
-            step = ldexpf((float)((int)(rng() % 64) - 32) * 0.5f, ilogbf(value == 0.0f ? 1.0f : value) - 23);
+        if (kind == 0 && std::isfinite(value) && value != 0.0f)   // a step of a few ulps of the value, ties included
+            step = ldexpf((float)((int)(rng() % 64) - 32) * 0.5f, ilogbf(value) - 23);
         if (kind == 1 && std::isfinite(value))   // a step that brings the value to around zero within the count
             step = -value / (float)(1 + rng() % 2000);
         const int count = (int)(rng() % (rng() % 64 == 0 ? 20000 : 300));
