@@ -286,7 +286,9 @@ static inline void ImGui_ImplPixwerk_UnpackCanonicalRGBA(ImU32 color, ImU8* r, I
     *a = (ImU8)((color >> 24) & 0xFF);
 }
 
-// The fast format only ever describes the four 8888 built-ins, whose shifts are below 32.
+// Only surfaces of the four 8888 built-in classes come here, whose shifts are below 32. Other
+// lossless 32-bit formats (XRGB8888) get a valid fast format too, but read and pack through
+// their own class's functions and never take the Fast drawing variants.
 static inline void ImGui_ImplPixwerk_UnpackFastRGBA(const ImGui_ImplPixwerk_FastFormat32& fast, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
     *r = (ImU8)((raw & fast.RMask) >> fast.RShift);
@@ -516,6 +518,31 @@ static ImU32 ImGui_ImplPixwerk_PackGenericSurface(const ImGui_ImplPixwerk_Surfac
 
 // Surface descriptions: classify once, choose the fast path once, fill the slots once.
 
+// The functions of each format class, one row per class in the order of its values.
+struct ImGui_ImplPixwerk_FormatSlots
+{
+    ImGui_ImplPixwerk_ReadRGBAFunc  ReadRGBA;
+    ImGui_ImplPixwerk_ReadAlphaFunc ReadAlpha;
+    ImGui_ImplPixwerk_PackFunc      Pack;
+};
+
+static const ImGui_ImplPixwerk_FormatSlots GImGui_ImplPixwerk_FormatSlots[] =
+{
+    { ImGui_ImplPixwerk_ReadRGBAFast32,          ImGui_ImplPixwerk_ReadAlphaFast32,          ImGui_ImplPixwerk_PackFast32 },          // RGBA8888
+    { ImGui_ImplPixwerk_ReadRGBAFast32,          ImGui_ImplPixwerk_ReadAlphaFast32,          ImGui_ImplPixwerk_PackFast32 },          // BGRA8888
+    { ImGui_ImplPixwerk_ReadRGBAFast32,          ImGui_ImplPixwerk_ReadAlphaFast32,          ImGui_ImplPixwerk_PackFast32 },          // ARGB8888
+    { ImGui_ImplPixwerk_ReadRGBAFast32,          ImGui_ImplPixwerk_ReadAlphaFast32,          ImGui_ImplPixwerk_PackFast32 },          // ABGR8888
+    { ImGui_ImplPixwerk_ReadRGBARGB565,          ImGui_ImplPixwerk_ReadAlphaOpaqueSurface,   ImGui_ImplPixwerk_PackRGB565 },          // RGB565
+    { ImGui_ImplPixwerk_ReadRGBAARGB1555,        ImGui_ImplPixwerk_ReadAlphaARGB1555,        ImGui_ImplPixwerk_PackARGB1555 },        // ARGB1555
+    { ImGui_ImplPixwerk_ReadRGBARGBA4444,        ImGui_ImplPixwerk_ReadAlphaRGBA4444,        ImGui_ImplPixwerk_PackRGBA4444 },        // RGBA4444
+    { ImGui_ImplPixwerk_ReadRGBARGB888,          ImGui_ImplPixwerk_ReadAlphaOpaqueSurface,   ImGui_ImplPixwerk_PackRGB888 },          // RGB888
+    { ImGui_ImplPixwerk_ReadRGBABGR888,          ImGui_ImplPixwerk_ReadAlphaOpaqueSurface,   ImGui_ImplPixwerk_PackBGR888 },          // BGR888
+    { ImGui_ImplPixwerk_ReadRGBAAlpha8Surface,   ImGui_ImplPixwerk_ReadAlphaAlpha8Surface,   ImGui_ImplPixwerk_PackAlpha8Surface },   // Alpha8
+    { ImGui_ImplPixwerk_ReadRGBAIndexedSurface,  ImGui_ImplPixwerk_ReadAlphaIndexedSurface,  ImGui_ImplPixwerk_PackIndexedSurface },  // Indexed
+    { ImGui_ImplPixwerk_ReadRGBAGenericSurface,  ImGui_ImplPixwerk_ReadAlphaGenericSurface,  ImGui_ImplPixwerk_PackGenericSurface },  // Generic
+};
+static_assert(IM_ARRAYSIZE(GImGui_ImplPixwerk_FormatSlots) == ImGui_ImplPixwerk_FormatClass_Generic + 1, "one row of slots per format class");
+
 static void ImGui_ImplPixwerk_InitSurfaceInfo(ImGui_ImplPixwerk_SurfaceInfo* info, const unsigned char* pixels, int pitch, int width, int height, const ImGui_ImplPixwerk_PixelFormat* format)
 {
     // Textures are described through the same record but only ever read.
@@ -530,55 +557,18 @@ static void ImGui_ImplPixwerk_InitSurfaceInfo(ImGui_ImplPixwerk_SurfaceInfo* inf
     info->IsAlpha8 = info->FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8;
     info->UseFastPath = info->FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888 && info->Fast.Valid && ImGui_ImplPixwerk_CanUseFastPath(info->Pixels, info->Pitch);
     info->OverlapsTarget = false;
-    switch (info->FormatClass)
-    {
-    case ImGui_ImplPixwerk_FormatClass_RGBA8888:
-    case ImGui_ImplPixwerk_FormatClass_BGRA8888:
-    case ImGui_ImplPixwerk_FormatClass_ARGB8888:
-    case ImGui_ImplPixwerk_FormatClass_ABGR8888:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAFast32;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaFast32;        info->Pack = ImGui_ImplPixwerk_PackFast32; break;
-    case ImGui_ImplPixwerk_FormatClass_RGB565:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBARGB565;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; info->Pack = ImGui_ImplPixwerk_PackRGB565; break;
-    case ImGui_ImplPixwerk_FormatClass_ARGB1555:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAARGB1555;   info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaARGB1555;      info->Pack = ImGui_ImplPixwerk_PackARGB1555; break;
-    case ImGui_ImplPixwerk_FormatClass_RGBA4444:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBARGBA4444;   info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaRGBA4444;      info->Pack = ImGui_ImplPixwerk_PackRGBA4444; break;
-    case ImGui_ImplPixwerk_FormatClass_RGB888:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBARGB888;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; info->Pack = ImGui_ImplPixwerk_PackRGB888; break;
-    case ImGui_ImplPixwerk_FormatClass_BGR888:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBABGR888;     info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; info->Pack = ImGui_ImplPixwerk_PackBGR888; break;
-    case ImGui_ImplPixwerk_FormatClass_Alpha8:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAAlpha8Surface; info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaAlpha8Surface; info->Pack = ImGui_ImplPixwerk_PackAlpha8Surface; break;
-    case ImGui_ImplPixwerk_FormatClass_Indexed:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAIndexedSurface; info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaIndexedSurface; info->Pack = ImGui_ImplPixwerk_PackIndexedSurface; break;
-    case ImGui_ImplPixwerk_FormatClass_Generic:
-    default:
-        info->ReadRGBA = ImGui_ImplPixwerk_ReadRGBAGenericSurface; info->ReadAlpha = ImGui_ImplPixwerk_ReadAlphaGenericSurface; info->Pack = ImGui_ImplPixwerk_PackGenericSurface; break;
-    }
+    const ImGui_ImplPixwerk_FormatSlots& slots = GImGui_ImplPixwerk_FormatSlots[info->FormatClass];
+    info->ReadRGBA = slots.ReadRGBA;
+    info->ReadAlpha = slots.ReadAlpha;
+    info->Pack = slots.Pack;
 }
 
 // True while a surface's slots hold the functions InitSurfaceInfo chose for its class. Those are
 // pure, so drawing may read a texel once and reuse it, or inline the same body, and nothing changes.
 static bool ImGui_ImplPixwerk_HasOwnSlots(const ImGui_ImplPixwerk_SurfaceInfo& info)
 {
-    ImGui_ImplPixwerk_ReadRGBAFunc read_rgba;
-    ImGui_ImplPixwerk_ReadAlphaFunc read_alpha;
-    switch (info.FormatClass)
-    {
-    case ImGui_ImplPixwerk_FormatClass_RGBA8888:
-    case ImGui_ImplPixwerk_FormatClass_BGRA8888:
-    case ImGui_ImplPixwerk_FormatClass_ARGB8888:
-    case ImGui_ImplPixwerk_FormatClass_ABGR8888: read_rgba = ImGui_ImplPixwerk_ReadRGBAFast32; read_alpha = ImGui_ImplPixwerk_ReadAlphaFast32; break;
-    case ImGui_ImplPixwerk_FormatClass_RGB565:   read_rgba = ImGui_ImplPixwerk_ReadRGBARGB565; read_alpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; break;
-    case ImGui_ImplPixwerk_FormatClass_ARGB1555: read_rgba = ImGui_ImplPixwerk_ReadRGBAARGB1555; read_alpha = ImGui_ImplPixwerk_ReadAlphaARGB1555; break;
-    case ImGui_ImplPixwerk_FormatClass_RGBA4444: read_rgba = ImGui_ImplPixwerk_ReadRGBARGBA4444; read_alpha = ImGui_ImplPixwerk_ReadAlphaRGBA4444; break;
-    case ImGui_ImplPixwerk_FormatClass_RGB888:   read_rgba = ImGui_ImplPixwerk_ReadRGBARGB888; read_alpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; break;
-    case ImGui_ImplPixwerk_FormatClass_BGR888:   read_rgba = ImGui_ImplPixwerk_ReadRGBABGR888; read_alpha = ImGui_ImplPixwerk_ReadAlphaOpaqueSurface; break;
-    case ImGui_ImplPixwerk_FormatClass_Alpha8:   read_rgba = ImGui_ImplPixwerk_ReadRGBAAlpha8Surface; read_alpha = ImGui_ImplPixwerk_ReadAlphaAlpha8Surface; break;
-    case ImGui_ImplPixwerk_FormatClass_Indexed:  read_rgba = ImGui_ImplPixwerk_ReadRGBAIndexedSurface; read_alpha = ImGui_ImplPixwerk_ReadAlphaIndexedSurface; break;
-    default:                                     read_rgba = ImGui_ImplPixwerk_ReadRGBAGenericSurface; read_alpha = ImGui_ImplPixwerk_ReadAlphaGenericSurface; break;
-    }
-    return info.ReadRGBA == read_rgba && info.ReadAlpha == read_alpha;
+    const ImGui_ImplPixwerk_FormatSlots& slots = GImGui_ImplPixwerk_FormatSlots[info.FormatClass];
+    return info.ReadRGBA == slots.ReadRGBA && info.ReadAlpha == slots.ReadAlpha;
 }
 
 // Whether drawing may read a texel before the pixel it shades is drawn: read one fixed texel once,
@@ -678,6 +668,19 @@ static inline void ImGui_ImplPixwerk_BlendPixelGeneric(const ImGui_ImplPixwerk_S
     ImGui_ImplPixwerk_WritePixelRaw(target, x, y, target.Pack(target, or_, og, ob, oa));
 }
 
+// One raw value stored into a run of pixels without reading them.
+static inline void ImGui_ImplPixwerk_StoreRunFast(ImU32* word, int count, ImU32 raw)
+{
+    for (int i = 0; i < count; i++)
+        ImGui_ImplPixwerk_StoreWord(word + i, raw);
+}
+
+static inline void ImGui_ImplPixwerk_StoreRunGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU32 raw)
+{
+    for (int x = xs; x <= xe; x++)
+        ImGui_ImplPixwerk_WritePixelRaw(target, x, y, raw);
+}
+
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
 // Every channel a whole byte, alpha included: what the four-pixels-at-a-time paths need.
 static inline bool ImGui_ImplPixwerk_HasByteChannels(const ImGui_ImplPixwerk_FastFormat32& fast)
@@ -687,7 +690,8 @@ static inline bool ImGui_ImplPixwerk_HasByteChannels(const ImGui_ImplPixwerk_Fas
 }
 #endif
 
-// One colour blended into a run of words, one pixel after the other: the reference for the run below.
+// One colour blended into a run of words, one pixel after the other: the run below ends with it,
+// and its tests compare against it.
 static void ImGui_ImplPixwerk_BlendRunFastReference(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
     for (int i = 0; i < count; i++)
@@ -704,9 +708,7 @@ static void ImGui_ImplPixwerk_BlendRunFast(const ImGui_ImplPixwerk_SurfaceInfo& 
     if (a == 255)
     {
         IMGUI_IMPL_PIXWERK_COUNT_STORED(count);
-        const ImU32 raw = ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255);
-        for (int i = 0; i < count; i++)
-            ImGui_ImplPixwerk_StoreWord(word + i, raw);
+        ImGui_ImplPixwerk_StoreRunFast(word, count, ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255));
         return;
     }
     int i = 0;
@@ -735,15 +737,20 @@ static void ImGui_ImplPixwerk_BlendRunFast(const ImGui_ImplPixwerk_SurfaceInfo& 
     ImGui_ImplPixwerk_BlendRunFastReference(target, word + i, count - i, r, g, b, a);
 }
 
+// An indexed target whose colours the program maps itself: its callback sees every colour packed,
+// in the order of the pixels, so no shortcut may skip, repeat or reorder one.
+static inline bool ImGui_ImplPixwerk_CallsProgramPalette(const ImGui_ImplPixwerk_SurfaceInfo& target)
+{
+    return target.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed && target.Format->MapPaletteColor != nullptr;
+}
+
 // One colour blended into pixels xs..xe of row y of any target. The result depends only on the
-// pixel's raw value, so a run over a uniform background reads, blends and packs once. Not for a
-// palette whose mapping callback is the program's: that one is called for every packed colour.
+// pixel's raw value, so a run over a uniform background reads, blends and packs once.
 static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
     if (a == 0)
         return;
-    const bool calls_program = target.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed && target.Format->MapPaletteColor != nullptr;
-    if (calls_program)
+    if (ImGui_ImplPixwerk_CallsProgramPalette(target))
     {
         for (int x = xs; x <= xe; x++)
             ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a);
@@ -752,9 +759,7 @@ static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInf
     if (a == 255)
     {
         IMGUI_IMPL_PIXWERK_COUNT_STORED(xe - xs + 1);
-        const ImU32 raw = target.Pack(target, r, g, b, 255);
-        for (int x = xs; x <= xe; x++)
-            ImGui_ImplPixwerk_WritePixelRaw(target, x, y, raw);
+        ImGui_ImplPixwerk_StoreRunGeneric(target, xs, xe, y, target.Pack(target, r, g, b, 255));
         return;
     }
     ImU32 last_in = 0, last_out = 0;
@@ -777,8 +782,10 @@ static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInf
 
 // How the drawing operations reach target pixels. One description of the arithmetic is
 // shared by both variants through these two policies, so Fast and Generic cannot drift apart.
+// IsFast names the variant of the other drawing operations to call.
 struct ImGui_ImplPixwerk_FastPixelAccess
 {
+    enum { IsFast = 1 };
     ImU32* Word;
 
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y)
@@ -791,10 +798,16 @@ struct ImGui_ImplPixwerk_FastPixelAccess
     {
         ImGui_ImplPixwerk_BlendRunFast(target, reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4)), xe - xs + 1, r, g, b, a);
     }
+    static inline ImU32 PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b) { return ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255); }
+    static inline void StoreRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU32 raw)
+    {
+        ImGui_ImplPixwerk_StoreRunFast(reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4)), xe - xs + 1, raw);
+    }
 };
 
 struct ImGui_ImplPixwerk_GenericPixelAccess
 {
+    enum { IsFast = 0 };
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo&, int, int) {}
     inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a); }
     inline void Advance() {}
@@ -802,6 +815,9 @@ struct ImGui_ImplPixwerk_GenericPixelAccess
     {
         ImGui_ImplPixwerk_BlendRunGeneric(target, xs, xe, y, r, g, b, a);
     }
+    // On an indexed target this is the one palette lookup of a solid rectangle.
+    static inline ImU32 PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b) { return target.Pack(target, r, g, b, 255); }
+    static inline void StoreRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU32 raw) { ImGui_ImplPixwerk_StoreRunGeneric(target, xs, xe, y, raw); }
 };
 
 //-----------------------------------------------------------------------------
@@ -907,17 +923,24 @@ static inline void ImGui_ImplPixwerk_MultiplyByTexel(ImU8 tr, ImU8 tg, ImU8 tb, 
     *b = (ImU8)ImGui_ImplPixwerk_Mul255(*b, tb);
 }
 
-// The vertex colour modulated by the texel at (tx, ty); an alpha-only texture's colour is not read.
-static inline void ImGui_ImplPixwerk_ModulateTexel(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+// The texel at (tx, ty) through the texture's slots; an alpha-only texture's colour is not read.
+static inline void ImGui_ImplPixwerk_ReadTexel(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* tr, ImU8* tg, ImU8* tb, ImU8* ta)
 {
     if (alpha_only)
     {
-        ImGui_ImplPixwerk_MultiplyByTexel(255, 255, 255, ImGui_ImplPixwerk_ReadPixelAlpha(texture, tx, ty), true, r, g, b, a);
+        *tr = *tg = *tb = 255;
+        *ta = ImGui_ImplPixwerk_ReadPixelAlpha(texture, tx, ty);
         return;
     }
+    ImGui_ImplPixwerk_ReadPixelRGBA(texture, tx, ty, tr, tg, tb, ta);
+}
+
+// The vertex colour modulated by the texel at (tx, ty).
+static inline void ImGui_ImplPixwerk_ModulateTexel(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
     ImU8 tr, tg, tb, ta;
-    ImGui_ImplPixwerk_ReadPixelRGBA(texture, tx, ty, &tr, &tg, &tb, &ta);
-    ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, false, r, g, b, a);
+    ImGui_ImplPixwerk_ReadTexel(texture, alpha_only, tx, ty, &tr, &tg, &tb, &ta);
+    ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, alpha_only, r, g, b, a);
 }
 
 // Per-attribute start value with its column and row steps.
@@ -1416,12 +1439,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     // A fixed texel with varying colour (anti-aliased fringes): read the texel once.
     ImU8 tr = 255, tg = 255, tb = 255, ta = 255;
     if (texture && fixed_texel)
-    {
-        if (alpha_only)
-            ta = ImGui_ImplPixwerk_ReadPixelAlpha(*texture, fixed_tx, fixed_ty);
-        else
-            ImGui_ImplPixwerk_ReadPixelRGBA(*texture, fixed_tx, fixed_ty, &tr, &tg, &tb, &ta);
-    }
+        ImGui_ImplPixwerk_ReadTexel(*texture, alpha_only, fixed_tx, fixed_ty, &tr, &tg, &tb, &ta);
     const bool sample = texture && !fixed_texel;
     // A channel that converts to one byte all over the box is carried as that byte with no steps.
     if (const_r) ImGui_ImplPixwerk_FlattenChannel(&grad_r, fr);
@@ -1546,44 +1564,19 @@ static inline ImU8 ImGui_ImplPixwerk_ColorByte(float value)
     return (ImU8)((ImU32)value & 0xFF);
 }
 
-static inline void ImGui_ImplPixwerk_StoreSolidRun(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_FastPixelAccess*, int xs, int xe, int y, ImU32 raw)
-{
-    ImU32* word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4));
-    for (int x = xs; x <= xe; x++, word++)
-        ImGui_ImplPixwerk_StoreWord(word, raw);
-}
-
-static inline void ImGui_ImplPixwerk_StoreSolidRun(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_GenericPixelAccess*, int xs, int xe, int y, ImU32 raw)
-{
-    for (int x = xs; x <= xe; x++)
-        ImGui_ImplPixwerk_WritePixelRaw(target, x, y, raw);
-}
-
-static inline ImU32 ImGui_ImplPixwerk_PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_FastPixelAccess*, ImU8 r, ImU8 g, ImU8 b)
-{
-    return ImGui_ImplPixwerk_PackFastRGBA(target.Fast, r, g, b, 255);
-}
-
-static inline ImU32 ImGui_ImplPixwerk_PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImGui_ImplPixwerk_GenericPixelAccess*, ImU8 r, ImU8 g, ImU8 b)
-{
-    // On an indexed target this is the one palette lookup of the rectangle.
-    return target.Pack(target, r, g, b, 255);
-}
-
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderSolidRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
     int xs, xe, ys, ye;
     if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
         return;
-    PixelAccess access;
     if (a == 255)
     {
         // Opaque: packed once, stored without reading the target.
-        const ImU32 raw = ImGui_ImplPixwerk_PackOpaque(target, &access, r, g, b);
+        const ImU32 raw = PixelAccess::PackOpaque(target, r, g, b);
         IMGUI_IMPL_PIXWERK_COUNT_STORED((ImS64)(xe - xs + 1) * (ye - ys + 1));
         for (int y = ys; y <= ye; y++)
-            ImGui_ImplPixwerk_StoreSolidRun(target, &access, xs, xe, y, raw);
+            PixelAccess::StoreRun(target, xs, xe, y, raw);
         return;
     }
     if (a == 0)
@@ -1593,40 +1586,32 @@ static void ImGui_ImplPixwerk_RenderSolidRect(const ImGui_ImplPixwerk_SurfaceInf
 }
 
 // How a textured fill reads texels: through the texture's slots, or, for the two kinds of texture
-// Dear ImGui makes (RGBA8888 and Alpha8), with the same functions' bodies inlined.
-// Bytes is the texel size when texels may be addressed directly, 0 when only the slots may read them.
+// Dear ImGui makes (RGBA8888 and Alpha8), with the same functions' bodies inlined. Those two
+// address texels directly (Bytes per texel) and are only used for an 8888 texture without the
+// alpha-only flag and for an Alpha8 texture, the pairs the frame driver binds.
 // ReadAt is ModulateAt for an opaque white vertex colour: Mul255(255, t) == t for every byte t.
 struct ImGui_ImplPixwerk_TexelSlots
 {
-    enum { Bytes = 0 };
     static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
         ImGui_ImplPixwerk_ModulateTexel(texture, alpha_only, tx, ty, r, g, b, a);
     }
-    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char*, ImU8*, ImU8*, ImU8*, ImU8*) {}
-    static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char*, ImU8*, ImU8*, ImU8*, ImU8*) {}
 };
 
 struct ImGui_ImplPixwerk_TexelFast32
 {
     enum { Bytes = 4 };
-    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
-        ImU32 raw;
-        memcpy(&raw, texel, 4);
         ImU8 tr, tg, tb, ta;
-        ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, &tr, &tg, &tb, &ta);
-        ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, alpha_only, r, g, b, a);
+        ReadAt(texture, false, texel, &tr, &tg, &tb, &ta);
+        ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, false, r, g, b, a);
     }
-    static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+    static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
         ImU32 raw;
         memcpy(&raw, texel, 4);
-        ImU8 tr, tg, tb;
-        ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, &tr, &tg, &tb, a);
-        if (alpha_only)
-            return;
-        *r = tr; *g = tg; *b = tb;
+        ImGui_ImplPixwerk_UnpackFastRGBA(texture.Fast, raw, r, g, b, a);
     }
     static inline void Modulate(const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, int tx, int ty, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
@@ -1638,9 +1623,9 @@ struct ImGui_ImplPixwerk_TexelAlpha8
 {
     enum { Bytes = 1 };
     // Its colour reads as white, so only alpha changes whatever the flag says.
-    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char* texel, ImU8*, ImU8*, ImU8*, ImU8* a)
+    static inline void ModulateAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char* texel, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
     {
-        *a = (ImU8)ImGui_ImplPixwerk_Mul255(*a, *texel);
+        ImGui_ImplPixwerk_MultiplyByTexel(255, 255, 255, *texel, true, r, g, b, a);
     }
     static inline void ReadAt(const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char* texel, ImU8*, ImU8*, ImU8*, ImU8* a)
     {
@@ -1651,24 +1636,6 @@ struct ImGui_ImplPixwerk_TexelAlpha8
         ModulateAt(texture, alpha_only, ImGui_ImplPixwerk_PixelAddress(texture, tx, ty, 1), r, g, b, a);
     }
 };
-
-template <typename PixelAccess, typename TexelRead>
-static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye);
-
-template <typename PixelAccess>
-static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
-{
-    int xs, xe, ys, ye;
-    if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
-        return;
-    const bool ahead = ImGui_ImplPixwerk_CanReadTexelsAhead(texture);
-    if (ahead && texture.FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888)
-        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelFast32>(target, texture, alpha_only, quad, xs, xe, ys, ye);
-    else if (ahead && texture.FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8)
-        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelAlpha8>(target, texture, alpha_only, quad, xs, xe, ys, ye);
-    else
-        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
-}
 
 // A textured rectangle's texture coordinates: their steps along x and y, and their values
 // extended to the framebuffer origin, so that clipping never shifts the texture.
@@ -1693,9 +1660,11 @@ static inline ImGui_ImplPixwerk_RectTexCoords ImGui_ImplPixwerk_SetupRectTexCoor
     return tc;
 }
 
-// Every pixel of the rectangle on its own: the reference for the cached walk below.
+// Row by row, pixel after pixel, each texel read just before its pixel is blended: the order in
+// which a texture over the framebuffer's own bytes must be read. Sheared mappings, textures read
+// through their slots and textures that may not be read ahead take this scan.
 template <typename PixelAccess, typename TexelRead>
-static void ImGui_ImplPixwerk_ScanTexturedRectReference(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
+static void ImGui_ImplPixwerk_ScanTexturedRectInOrder(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int xs, int xe, int ys, int ye)
 {
     const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
     const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
@@ -1734,7 +1703,7 @@ static const int ImGui_ImplPixwerk_TexelColumnChunk = 512;
 // Four texels at a time of an opaque white colour: only the fast target with an 8888 texture has
 // them (see below); everything else goes one pixel after the other.
 template <typename PixelAccess, typename TexelRead>
-static inline int ImGui_ImplPixwerk_BlendTexelsWhite(PixelAccess*, TexelRead*, const ImGui_ImplPixwerk_SurfaceInfo&, const ImGui_ImplPixwerk_SurfaceInfo&, bool, const unsigned char*, const ImS64*, int, int, int)
+static inline int ImGui_ImplPixwerk_BlendTexelsWhite(PixelAccess*, TexelRead*, const ImGui_ImplPixwerk_SurfaceInfo&, const ImGui_ImplPixwerk_SurfaceInfo&, const unsigned char*, const ImS64*, int, int, int)
 {
     return 0;
 }
@@ -1759,7 +1728,7 @@ static inline int ImGui_ImplPixwerk_CountAlphaOf4(const ImU32* raw, int shift)
 // Alpha 255 yields the texel and alpha 0 the target unchanged (Mul255(x, 255) == x), as the
 // pixel-by-pixel path does by storing or skipping.
 template <int AlphaByte>
-static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const unsigned char* texels, const ImS64* offsets, int count, ImU32* word)
+static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, const unsigned char* texels, const ImS64* offsets, int count, ImU32* word)
 {
     const ImGui_ImplPixwerk_FastFormat32& tf = texture.Fast;
     const ImGui_ImplPixwerk_FastFormat32& df = target.Fast;
@@ -1767,7 +1736,6 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
     const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF);
     const __m128i rs = _mm_cvtsi32_si128(tf.RShift), gs = _mm_cvtsi32_si128(tf.GShift), bs = _mm_cvtsi32_si128(tf.BShift), as = _mm_cvtsi32_si128(tf.AShift);
     const __m128i rd = _mm_cvtsi32_si128(df.RShift), gd = _mm_cvtsi32_si128(df.GShift), bd = _mm_cvtsi32_si128(df.BShift), ad = _mm_cvtsi32_si128(df.AShift);
-    const __m128i white_colour = _mm_set1_epi32(alpha_only ? (int)(df.RMask | df.GMask | df.BMask) : 0);
     const __m128i alpha_lanes = _mm_unpacklo_epi8(_mm_set1_epi32((int)df.AMask), zero);
     const __m128i half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
     int i = 0;
@@ -1780,7 +1748,6 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
         if (!same_layout)
             t = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, rs), byte), rd), _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, gs), byte), gd)),
                              _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, bs), byte), bd), _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, as), byte), ad)));
-        t = _mm_or_si128(t, white_colour);
         IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
@@ -1802,19 +1769,16 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
     return i;
 }
 
-static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixelAccess*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only,
+// A fast target is one of the four 8888 built-ins: alpha is their lowest or their highest byte.
+static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixelAccess*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
 {
     if (count < 4 || !ImGui_ImplPixwerk_HasByteChannels(target.Fast) || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
         return 0;
     ImU32* word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, x, y, 4));
-    switch (target.Fast.AShift)
-    {
-    case 0:  return ImGui_ImplPixwerk_BlendTexelsWhite4<0>(target, texture, alpha_only, texels, offsets, count, word);
-    case 8:  return ImGui_ImplPixwerk_BlendTexelsWhite4<1>(target, texture, alpha_only, texels, offsets, count, word);
-    case 16: return ImGui_ImplPixwerk_BlendTexelsWhite4<2>(target, texture, alpha_only, texels, offsets, count, word);
-    default: return ImGui_ImplPixwerk_BlendTexelsWhite4<3>(target, texture, alpha_only, texels, offsets, count, word);
-    }
+    if (target.Fast.AShift == 0)
+        return ImGui_ImplPixwerk_BlendTexelsWhite4<0>(target, texture, texels, offsets, count, word);
+    return ImGui_ImplPixwerk_BlendTexelsWhite4<3>(target, texture, texels, offsets, count, word);
 }
 #endif
 
@@ -1822,7 +1786,7 @@ template <typename PixelAccess, typename TexelRead, bool White>
 static inline void ImGui_ImplPixwerk_TexelSpan(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, PixelAccess& access,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
-    const int done = White ? ImGui_ImplPixwerk_BlendTexelsWhite((PixelAccess*)nullptr, (TexelRead*)nullptr, target, texture, alpha_only, texels, offsets, count, x, y) : 0;
+    const int done = White ? ImGui_ImplPixwerk_BlendTexelsWhite((PixelAccess*)nullptr, (TexelRead*)nullptr, target, texture, texels, offsets, count, x, y) : 0;
     access.BeginRow(target, x + done, y);
     for (int i = done; i < count; i++)
     {
@@ -1848,13 +1812,11 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const float dudx = tc.DuDx, dvdx = tc.DvDx, dudy = tc.DuDy, dvdy = tc.DvDy, u_base = tc.UBase, v_base = tc.VBase;
     const bool upright = dudy == 0.0f && dvdx == 0.0f;
     const bool turned = dvdy == 0.0f && dudx == 0.0f;
-    // Rows wider than one chunk are written chunk by chunk: keep the row-by-row order wherever a
-    // program's palette callback would see the order of the colours it maps.
-    const bool program_sees_order = target.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed && target.Format->MapPaletteColor != nullptr
-        && xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk;
-    if (TexelRead::Bytes == 0 || (!upright && !turned) || program_sees_order)
+    // Rows wider than one chunk are written chunk by chunk, out of row order.
+    const bool program_sees_order = ImGui_ImplPixwerk_CallsProgramPalette(target) && xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk;
+    if ((!upright && !turned) || program_sees_order)
     {
-        ImGui_ImplPixwerk_ScanTexturedRectReference<PixelAccess, TexelRead>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+        ImGui_ImplPixwerk_ScanTexturedRectInOrder<PixelAccess, TexelRead>(target, texture, alpha_only, quad, xs, xe, ys, ye);
         return;
     }
     const ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
@@ -1909,6 +1871,21 @@ static void ImGui_ImplPixwerk_RenderSolidRectFast(const ImGui_ImplPixwerk_Surfac
 static void ImGui_ImplPixwerk_RenderSolidRectGeneric(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
     ImGui_ImplPixwerk_RenderSolidRect<ImGui_ImplPixwerk_GenericPixelAccess>(target, quad, x0, y0, x1, y1, r, g, b, a);
+}
+
+template <typename PixelAccess>
+static void ImGui_ImplPixwerk_RenderTexturedRect(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
+{
+    int xs, xe, ys, ye;
+    if (!ImGui_ImplPixwerk_QuadSpan(quad, x0, y0, x1, y1, &xs, &xe, &ys, &ye))
+        return;
+    const bool ahead = ImGui_ImplPixwerk_CanReadTexelsAhead(texture);
+    if (ahead && texture.FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888 && !alpha_only)
+        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelFast32>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+    else if (ahead && texture.FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8)
+        ImGui_ImplPixwerk_ScanTexturedRect<PixelAccess, ImGui_ImplPixwerk_TexelAlpha8>(target, texture, alpha_only, quad, xs, xe, ys, ye);
+    else
+        ImGui_ImplPixwerk_ScanTexturedRectInOrder<PixelAccess, ImGui_ImplPixwerk_TexelSlots>(target, texture, alpha_only, quad, xs, xe, ys, ye);
 }
 
 static void ImGui_ImplPixwerk_RenderTexturedRectFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
@@ -2023,49 +2000,32 @@ static bool ImGui_ImplPixwerk_QuadHasLinearUV(const ImGui_ImplPixwerk_Quad& quad
     return ImGui_ImplPixwerk_NearEqual(eu, br.U) && ImGui_ImplPixwerk_NearEqual(ev, br.V);
 }
 
-static inline void ImGui_ImplPixwerk_RenderSolidRectWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
-{
-    ImGui_ImplPixwerk_RenderSolidRectFast(target, quad, x0, y0, x1, y1, r, g, b, a);
-}
-static inline void ImGui_ImplPixwerk_RenderSolidRectWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
-{
-    ImGui_ImplPixwerk_RenderSolidRectGeneric(target, quad, x0, y0, x1, y1, r, g, b, a);
-}
-static inline void ImGui_ImplPixwerk_RenderTexturedRectWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
-{
-    ImGui_ImplPixwerk_RenderTexturedRectFast(target, texture, alpha_only, quad, x0, y0, x1, y1);
-}
-static inline void ImGui_ImplPixwerk_RenderTexturedRectWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
-{
-    ImGui_ImplPixwerk_RenderTexturedRectGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1);
-}
-
 template <typename PixelAccess>
 static bool ImGui_ImplPixwerk_TryRenderQuad(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
 {
     if (!ImGui_ImplPixwerk_QuadHasConstantColor(quad))
         return false;
-    PixelAccess* variant = nullptr;
     const ImGui_ImplPixwerk_RasterVertex& tl = *quad.TopLeft;
     ImU8 r = ImGui_ImplPixwerk_ColorByte(tl.R), g = ImGui_ImplPixwerk_ColorByte(tl.G), b = ImGui_ImplPixwerk_ColorByte(tl.B), a = ImGui_ImplPixwerk_ColorByte(tl.A);
-    if (texture == nullptr)
+    int tx = 0, ty = 0;
+    if (texture == nullptr || ImGui_ImplPixwerk_QuadGetConstantTexel(*texture, quad, &tx, &ty))
     {
-        ImGui_ImplPixwerk_RenderSolidRectWith(variant, target, quad, x0, y0, x1, y1, r, g, b, a);
+        // No texture, or one texel for the whole rectangle: a solid fill.
+        if (texture != nullptr)
+            ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, tx, ty, &r, &g, &b, &a);
+        if (PixelAccess::IsFast)
+            ImGui_ImplPixwerk_RenderSolidRectFast(target, quad, x0, y0, x1, y1, r, g, b, a);
+        else
+            ImGui_ImplPixwerk_RenderSolidRectGeneric(target, quad, x0, y0, x1, y1, r, g, b, a);
         return true;
     }
-    int tx, ty;
-    if (ImGui_ImplPixwerk_QuadGetConstantTexel(*texture, quad, &tx, &ty))
-    {
-        ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, tx, ty, &r, &g, &b, &a);
-        ImGui_ImplPixwerk_RenderSolidRectWith(variant, target, quad, x0, y0, x1, y1, r, g, b, a);
-        return true;
-    }
-    if (ImGui_ImplPixwerk_QuadHasLinearUV(quad))
-    {
-        ImGui_ImplPixwerk_RenderTexturedRectWith(variant, target, *texture, alpha_only, quad, x0, y0, x1, y1);
-        return true;
-    }
-    return false;
+    if (!ImGui_ImplPixwerk_QuadHasLinearUV(quad))
+        return false;
+    if (PixelAccess::IsFast)
+        ImGui_ImplPixwerk_RenderTexturedRectFast(target, *texture, alpha_only, quad, x0, y0, x1, y1);
+    else
+        ImGui_ImplPixwerk_RenderTexturedRectGeneric(target, *texture, alpha_only, quad, x0, y0, x1, y1);
+    return true;
 }
 
 static bool ImGui_ImplPixwerk_TryRenderQuadFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
@@ -2086,8 +2046,6 @@ static bool ImGui_ImplPixwerk_TryRenderQuadGeneric(const ImGui_ImplPixwerk_Surfa
 struct ImGui_ImplPixwerk_Data
 {
     ImVector<ImGui_ImplPixwerk_RasterVertex> VertexCache;   // current draw list's vertices in framebuffer pixels; grows, never shrinks
-
-    ImGui_ImplPixwerk_Data() {}
 };
 
 static ImGui_ImplPixwerk_Data* ImGui_ImplPixwerk_GetBackendData()
@@ -2324,26 +2282,6 @@ static void ImGui_ImplPixwerk_BindTexture(ImGui_ImplPixwerk_BoundTexture* bound,
     bound->Info.OverlapsTarget = bound->Valid && ImGui_ImplPixwerk_SurfacesOverlap(bound->Info, target);
 }
 
-// The variant is fixed once per call, by the target alone.
-static inline bool ImGui_ImplPixwerk_TryRenderQuadWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
-{
-    return ImGui_ImplPixwerk_TryRenderQuadFast(target, texture, alpha_only, quad, x0, y0, x1, y1);
-}
-static inline bool ImGui_ImplPixwerk_TryRenderQuadWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_Quad& quad, int x0, int y0, int x1, int y1)
-{
-    return ImGui_ImplPixwerk_TryRenderQuadGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1);
-}
-static inline void ImGui_ImplPixwerk_RenderTriangleWith(ImGui_ImplPixwerk_FastPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
-                                                        const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2, int x0, int y0, int x1, int y1)
-{
-    ImGui_ImplPixwerk_RenderTriangleFast(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
-}
-static inline void ImGui_ImplPixwerk_RenderTriangleWith(ImGui_ImplPixwerk_GenericPixelAccess*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
-                                                        const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2, int x0, int y0, int x1, int y1)
-{
-    ImGui_ImplPixwerk_RenderTriangleGeneric(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
-}
-
 // Six indices at a time as one rectangle where they form one, otherwise three at a time as triangles.
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
@@ -2354,7 +2292,8 @@ static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_Surfa
     for (ImU32 i = 0; i + 2 < cmd.ElemCount; )
     {
         if (i + 5 < cmd.ElemCount && ImGui_ImplPixwerk_DetectQuad(vertices, indices, (int)cmd.VtxOffset, cmd.IdxOffset + i, &quad)
-            && ImGui_ImplPixwerk_TryRenderQuadWith((PixelAccess*)nullptr, target, texture, alpha_only, quad, x0, y0, x1, y1))
+            && (PixelAccess::IsFast ? ImGui_ImplPixwerk_TryRenderQuadFast(target, texture, alpha_only, quad, x0, y0, x1, y1)
+                                    : ImGui_ImplPixwerk_TryRenderQuadGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1)))
         {
             i += 6;
             continue;
@@ -2363,7 +2302,10 @@ static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_Surfa
         const ImGui_ImplPixwerk_RasterVertex& p0 = vertices[cmd.VtxOffset + (ImU32)idx[0]];
         const ImGui_ImplPixwerk_RasterVertex& p1 = vertices[cmd.VtxOffset + (ImU32)idx[1]];
         const ImGui_ImplPixwerk_RasterVertex& p2 = vertices[cmd.VtxOffset + (ImU32)idx[2]];
-        ImGui_ImplPixwerk_RenderTriangleWith((PixelAccess*)nullptr, target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+        if (PixelAccess::IsFast)
+            ImGui_ImplPixwerk_RenderTriangleFast(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+        else
+            ImGui_ImplPixwerk_RenderTriangleGeneric(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
         i += 3;
     }
 }
