@@ -8,4 +8,5 @@ build="${1:-build}"
 shift || true
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-cmake --build "$build" --parallel
+# A bare --parallel ignores CMAKE_BUILD_PARALLEL_LEVEL: pass it on when it is set.
+cmake --build "$build" --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:+"$CMAKE_BUILD_PARALLEL_LEVEL"}
