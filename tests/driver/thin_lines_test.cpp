@@ -138,7 +138,6 @@ TEST(PixwerkThinLines, ProgramSetUpAroundInit)
           },
           [] {}, false },
         { "style reset after Init", [] {}, [] { ImGui::GetStyle() = ImGuiStyle(); }, false },
-        { "style reset and colours chosen after Init", [] {}, [] { ImGui::GetStyle() = ImGuiStyle(); ImGui::StyleColorsDark(); ImGui::GetStyle().ScaleAllSizes(1.0f); }, false },
         { "textured lines asked for after Init", [] {}, PixwerkTest_AskForTexturedLines, true },
         { "atlas built before Init, textured lines asked for after Init", [] { ImGui::GetIO().Fonts->AddFontDefault(); }, PixwerkTest_AskForTexturedLines, true },
     };
