@@ -1227,8 +1227,8 @@ static inline bool ImGui_ImplPixwerk_SkipToCovered(float* e, const float* e_dx, 
 // least estimated distance for which the skip pays: the walk costs one addition per column, the
 // closed form some per binade crossed for each value carried (measured on the benchmark's lines,
 // shapes and demo scenes).
-static const int ImGui_ImplPixwerk_WalkBeforeSkip = 16;
-static const float ImGui_ImplPixwerk_SkipAtLeast = 192.0f;
+static const int ImGui_ImplPixwerk_WalkBeforeSkip = 8;
+static const float ImGui_ImplPixwerk_SkipAtLeast = 24.0f;
 
 // The walk of an uncovered row start from column *x up to column walk_end, carrying what is given.
 static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_WalkUncoveredTo(const float* e_dx, const bool* e_cannot_grow, const float* c_dx, const float* t_dx, bool carry_uv, int walk_end,
@@ -1265,6 +1265,21 @@ static inline bool ImGui_ImplPixwerk_SkipPays(const float* e, const float* e_dx,
     return ahead >= ImGui_ImplPixwerk_SkipAtLeast || ahead >= (float)remaining;
 }
 
+// Colours (and texture coordinates) carried over `count` columns in closed form; a step of zero
+// leaves a value as it is.
+static void ImGui_ImplPixwerk_CarryAttributes(const float* c_dx, const float* t_dx, bool carry_uv, int count, float* c, float* t)
+{
+    if (!c_dx)
+        return;
+    for (int k = 0; k < 4; k++)
+        if (c_dx[k] != 0.0f)
+            c[k] = ImGui_ImplPixwerk_RepeatAdd(c[k], c_dx[k], count);
+    if (carry_uv)
+        for (int k = 0; k < 2; k++)
+            if (t_dx[k] != 0.0f)
+                t[k] = ImGui_ImplPixwerk_RepeatAdd(t[k], t_dx[k], count);
+}
+
 // The closed-form part of finding a row's first covered column: edges, then what is carried.
 static bool ImGui_ImplPixwerk_SkipUncovered(const float* e_dx, const float* c_dx, const float* t_dx, bool carry_uv, int xe, int* x, float* e, float* c, float* t)
 {
@@ -1273,18 +1288,76 @@ static bool ImGui_ImplPixwerk_SkipUncovered(const float* e_dx, const float* c_dx
         return false;
     IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(skip);
     IMGUI_IMPL_PIXWERK_COUNT_VISITED(-(ImS64)skip);  // the row's count runs from its first column
-    if (c_dx)
-    {
-        for (int k = 0; k < 4; k++)
-            if (c_dx[k] != 0.0f)
-                c[k] = ImGui_ImplPixwerk_RepeatAdd(c[k], c_dx[k], skip);
-        if (carry_uv)
-            for (int k = 0; k < 2; k++)
-                if (t_dx[k] != 0.0f)
-                    t[k] = ImGui_ImplPixwerk_RepeatAdd(t[k], t_dx[k], skip);
-    }
+    ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, carry_uv, skip, c, t);
     *x += skip;
     return true;
+}
+
+// How far the float sum of k additions of d to v can be from the exact sum e = v + k d (taken in
+// double). Each addition rounds by at most 2^-24 of the magnitude it reaches (or half the least
+// subnormal); the exact magnitudes along a one-way walk are convex in k, so their sum is at most k
+// times the mean of its ends. The factor 1.07 covers the walk's own drift for k < 2^16, the last
+// term the double sum's rounding.
+static inline double ImGui_ImplPixwerk_SumError(double v, double d, double k, double e)
+{
+    return k * ((fabs(v) + fabs(d) + fabs(e)) * (1.07 / 33554432.0) + 1e-45) + (fabs(v) + k * fabs(d)) * 1e-15;
+}
+
+enum ImGui_ImplPixwerk_RunKind { ImGui_ImplPixwerk_RunKind_Empty, ImGui_ImplPixwerk_RunKind_Found, ImGui_ImplPixwerk_RunKind_Undecided };
+
+// The covered run of a row from its current column, told from the exact sums alone wherever they
+// lie farther from zero than the rounding bound: each edge's sign at a column is then the float
+// walk's sign. An edge that grows bounds the run's start (its first column >= 0), one that shrinks
+// its end (its last column >= 0). Offsets from the current column, at most `remaining`; Undecided
+// where some sum comes too close to zero, or a value is not finite, and the row must be walked.
+static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, const float* e_dx, int remaining, int* out_first, int* out_last)
+{
+    double first = 0.0, last = (double)remaining;
+    if (remaining >= (1 << 16))
+        return ImGui_ImplPixwerk_RunKind_Undecided;
+    for (int i = 0; i < 3; i++)
+    {
+        const double v = e[i], d = e_dx[i];
+        if (!(fabs(v) < 1e30) || !(fabs(d) < 1e30))
+            return ImGui_ImplPixwerk_RunKind_Undecided;
+        if (d > 0.0 && v < 0.0)
+        {
+            const double k = ceil(-v / d);  // first column whose exact sum is >= 0
+            if (k > last)
+            {
+                if (v + last * d < -ImGui_ImplPixwerk_SumError(v, d, last, v + last * d))
+                    return ImGui_ImplPixwerk_RunKind_Empty;
+                return ImGui_ImplPixwerk_RunKind_Undecided;
+            }
+            const double at = v + k * d, before = v + (k - 1.0) * d;
+            if (!(at >= ImGui_ImplPixwerk_SumError(v, d, k, at)) || !(before < -ImGui_ImplPixwerk_SumError(v, d, k - 1.0, before)))
+                return ImGui_ImplPixwerk_RunKind_Undecided;
+            first = k > first ? k : first;
+        }
+        else if (d < 0.0 && v >= 0.0)
+        {
+            const double k = floor(v / -d); // last column whose exact sum is >= 0
+            if (k >= last)
+            {
+                if (!(v + last * d >= ImGui_ImplPixwerk_SumError(v, d, last, v + last * d)))
+                    return ImGui_ImplPixwerk_RunKind_Undecided;
+                continue;
+            }
+            const double at = v + k * d, after = v + (k + 1.0) * d;
+            if (!(at >= ImGui_ImplPixwerk_SumError(v, d, k, at)) || !(after < -ImGui_ImplPixwerk_SumError(v, d, k + 1.0, after)))
+                return ImGui_ImplPixwerk_RunKind_Undecided;
+            last = k;
+        }
+        else if (v < 0.0)
+            return ImGui_ImplPixwerk_RunKind_Empty;     // negative and cannot grow
+        else if (v != v)
+            return ImGui_ImplPixwerk_RunKind_Undecided;
+    }
+    if (first > last)
+        return ImGui_ImplPixwerk_RunKind_Empty;
+    *out_first = (int)first;
+    *out_last = (int)last;
+    return ImGui_ImplPixwerk_RunKind_Found;
 }
 
 // A row's uncovered start that a short walk did not get through: skipped in closed form when it
@@ -1330,6 +1403,18 @@ static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_s
     if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
     {
         float e[3] = { e0, e1, e2 };
+        int first, last;
+        const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_RunByBounds(e, e_dx, xe - x, &first, &last);
+        if (kind == ImGui_ImplPixwerk_RunKind_Empty)
+            return false;
+        if (kind == ImGui_ImplPixwerk_RunKind_Found)
+        {
+            IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
+            IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - xs);
+            *out_first = x + first;
+            *out_last = x + last;
+            return true;
+        }
         if (!ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, nullptr, nullptr, false, xe, &x, e, nullptr, nullptr))
             return false;
         e0 = e[0]; e1 = e[1]; e2 = e[2];
@@ -1462,10 +1547,23 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
 #endif
         bool covered_before = false;
         int walk_start = xs;
+        int row_end = xe;
         if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
         {
             float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
-            if (!ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
+            int first = 0, last = 0;
+            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
+            if (kind == ImGui_ImplPixwerk_RunKind_Found)
+            {
+                // The run is known: the attributes are carried to its start, and its edges need no tests.
+                ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, sample, first, c, t);
+                IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
+                walk_start += first;
+                x += first;
+                row_end = x + (last - first);
+                e[0] = e[1] = e[2] = FLT_MAX;
+            }
+            else if (kind == ImGui_ImplPixwerk_RunKind_Empty || !ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
             {
                 walk_start += xe + 1 - x;   // nothing left to visit in this row
                 x = xe + 1;
@@ -1474,7 +1572,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
         }
         access.BeginRow(target, x, y);
-        for (; x <= xe; x++)
+        for (; x <= row_end; x++)
         {
             if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
             {

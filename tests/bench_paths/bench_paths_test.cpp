@@ -323,8 +323,14 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
             const float angle = 3.14159265f * (float)i / 240.0f + 0.001f * unit(rng);
             const float cx = unit(rng) * (float)fam.Width, cy = unit(rng) * (float)fam.Height, len = 2.0f * (float)(fam.Width + fam.Height);
             const float dx = cosf(angle), dy = sinf(angle), thick = 0.5f + 3.0f * unit(rng);
-            const float ax = cx - dx * len, ay = cy - dy * len, bx = cx + dx * len, by = cy + dy * len;
-            const float nx = -dy * thick, ny = dx * thick;
+            float ax = cx - dx * len, ay = cy - dy * len, bx = cx + dx * len, by = cy + dy * len;
+            float nx = -dy * thick, ny = dx * thick;
+            if (i % 3 == 0)     // on the half-pixel grid: edges run exactly through pixel centres
+            {
+                float* coords[6] = { &ax, &ay, &bx, &by, &nx, &ny };
+                for (float* c : coords)
+                    *c = roundf(*c * 2.0f) * 0.5f;
+            }
             const int kind = i % 4;     // one colour; fading alpha (a fringe); gradient; sampled texture
             float c0[4] = { (float)(rng() % 256), (float)(rng() % 256), (float)(rng() % 256), 255.0f }, c1[4];
             memcpy(c1, c0, sizeof(c1));
