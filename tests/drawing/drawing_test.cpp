@@ -1,5 +1,8 @@
 // Drawing: triangle rasteriser, rectangle fills and rectangle detection, through both the
 // Fast and the Generic variants. The backend's source is included to reach its internals.
+// Columns the triangle scan skipped without walking, so that the wide scenes can show they took that path.
+static long long GSkippedColumns = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) (GSkippedColumns += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "drawing_support.h"
 
@@ -1120,6 +1123,64 @@ TEST(FastAgainstGeneric, RandomScenesGiveIdenticalBytesInEvery8888Format)
     // The scenes must actually draw, and reach the rectangle fills, for the comparison to mean anything.
     EXPECT_GT(stats.Changed, cases);          // of 4 * cases format runs
     EXPECT_GT(stats.Rectangles, cases / 2);
+}
+
+// Wide targets (rows of 1024 columns and more) and a tall narrow one, with long thin triangles at
+// every slope: most of each wide row is uncovered and skipped without walking, while the narrow
+// rows are short enough to walk. Fast against Generic in every 8888 format, nothing outside the
+// clip rectangle, and every wide family must take the skip.
+TEST(FastAgainstGeneric, LongThinTrianglesOnWideTargets)
+{
+    struct Family { const char* Name; int Width, Height; bool MustSkip; };
+    const Family families[] = { { "wide", 1300, 48, true }, { "very wide", 2600, 16, true }, { "tall narrow", 20, 1200, false } };
+    const uint64_t seed = EnvNumber("PIXWERK_DRAWING_SEED", 20261230);
+    Canvas texture(5, 3, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
+    Rng trng(seed);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 5; x++)
+            texture.Set(x, y, RandomColour(trng));
+    for (const Family& fam : families)
+    {
+        Rng rng(seed ^ (uint64_t)fam.Width);
+        const long long skipped_before = GSkippedColumns;
+        for (int i = 0; i < 60; i++)
+        {
+            const float angle = 3.14159265f * ((float)i + rng.Unit()) / 60.0f;
+            const float len = 1.5f * (float)(fam.Width + fam.Height), dx = cosf(angle) * len, dy = sinf(angle) * len;
+            const float cx = rng.Range(0.0f, (float)fam.Width), cy = rng.Range(0.0f, (float)fam.Height), w = rng.Range(0.3f, 4.0f);
+            Vertex p[3] = { MakeVertex(cx - dx, cy - dy, RandomColour(rng), RandomUV(rng), RandomUV(rng)),
+                            MakeVertex(cx + dx, cy + dy, RandomColour(rng), RandomUV(rng), RandomUV(rng)),
+                            MakeVertex(cx + dx - sinf(angle) * w, cy + dy + cosf(angle) * w, RandomColour(rng), RandomUV(rng), RandomUV(rng)) };
+            if (rng.Chance(30))
+                for (Vertex& v : p) { v.X = roundf(v.X * 2.0f) * 0.5f; v.Y = roundf(v.Y * 2.0f) * 0.5f; }   // edges through pixel centres
+            const int tex_kind = rng.Int(0, 2);     // none, one texel, sampled
+            if (tex_kind == 1)
+                for (Vertex& v : p) { v.U = 0.5f; v.V = 0.5f; }
+            const Surface* tex = tex_kind ? &texture.Info : nullptr;
+            const Clip clip = { rng.Int(0, 3), rng.Int(0, 3), fam.Width - rng.Int(0, 3), fam.Height - rng.Int(0, 3) };
+            for (ImGui_ImplPixwerk_BuiltinFormat format : k8888Formats)
+            {
+                Canvas fast(fam.Width, fam.Height, Builtin(format)), generic(fam.Width, fam.Height, Builtin(format));
+                for (size_t k = 0; k < fast.Storage.size(); k++)
+                    fast.Storage[k] = generic.Storage[k] = (uint32_t)rng.Next();
+                const std::vector<unsigned char> before = fast.Snapshot();
+                DrawTriangle(Variant::Fast, fast, tex, false, p[0], p[1], p[2], clip);
+                DrawTriangle(Variant::Generic, generic, tex, false, p[0], p[1], p[2], clip);
+                ASSERT_TRUE(fast.Snapshot() == generic.Snapshot()) << "seed " << seed << ", " << fam.Name << " triangle " << i << " format " << (int)format;
+                for (int y = 0; y < fam.Height; y++)
+                    for (int x = 0; x < fam.Width; x++)
+                        if (x < clip.X0 || x >= clip.X1 || y < clip.Y0 || y >= clip.Y1)
+                        {
+                            ASSERT_EQ(memcmp(fast.Bytes() + (size_t)y * fast.Pitch + x * 4, &before[(size_t)y * fast.Pitch + x * 4], 4), 0)
+                                << fam.Name << " triangle " << i << ": pixel (" << x << ", " << y << ") outside the clip rectangle was written";
+                        }
+            }
+        }
+        if (fam.MustSkip)
+        {
+            EXPECT_GT(GSkippedColumns - skipped_before, 100000) << fam.Name << ": no row start was skipped";
+        }
+    }
 }
 
 // Dear ImGui's allocator, counting while drawing.
