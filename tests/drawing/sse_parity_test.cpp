@@ -7,6 +7,9 @@
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>  // so that a copy which wrongly keeps its SSE2 paths still builds, and the test says so
+#endif
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(IMGUI_DISABLE_SSE)
 static const bool kBuiltWithSse = true;
 #else

@@ -44,7 +44,7 @@ TEST(PixwerkDriver, UnusableInputDrawsNothing)
         SCOPED_TRACE(row.name);
         PixwerkTestContext ctx(row.what != NotInstalled);
         ImTextureData tex;
-        tex.Create(ImTextureFormat_RGBA32, 2, 2);
+        PixwerkTest_CreateTexture(&tex, ImTextureFormat_RGBA32, 2, 2);
         PixwerkTestDrawData dd;
         dd.Textures.push_back(&tex);
         PixwerkTestDrawData::AddRect(dd.AddList(), 1, 1, 5, 5, kRed);
@@ -159,7 +159,7 @@ TEST(PixwerkDriver, SkippedCommandsNeverAskForTheirTexture)
 {
     PixwerkTestContext ctx;
     ImTextureData never_uploaded;
-    never_uploaded.Create(ImTextureFormat_RGBA32, 1, 1);
+    PixwerkTest_CreateTexture(&never_uploaded, ImTextureFormat_RGBA32, 1, 1);
     struct Row { const char* name; ImVec4 clip; bool empty_indices; bool asks; };
     const Row rows[] = {
         { "empty clip",            { 5, 0, 5, 10 },     false, false },

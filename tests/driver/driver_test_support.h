@@ -239,6 +239,13 @@ struct PixwerkTestTexel
     }
 };
 
+// A new texture asking to be created: 1.92.0's Create() leaves the status as it was.
+inline void PixwerkTest_CreateTexture(ImTextureData* tex, ImTextureFormat format, int width, int height)
+{
+    tex->Create(format, width, height);
+    tex->Status = ImTextureStatus_WantCreate;
+}
+
 // The status Dear ImGui in use gives a texture whose request was answered with Destroyed:
 // later releases turn it into WantCreate when pixels remain and no destruction is queued.
 inline ImTextureStatus PixwerkTest_StatusAfterDestroyed(bool has_pixels, bool want_destroy_next_frame)

@@ -17,7 +17,7 @@ TEST(PixwerkTextureRequests, UnsupportedFormatFailsWhateverTheStatus)
         const int forged = 2;
         static_assert(sizeof(tex.Format) == sizeof(forged), "ImTextureFormat is expected to be int-sized");
         memcpy((void*)&tex.Format, &forged, sizeof(forged));
-        tex.SetStatus(status);
+        tex.Status = status;    // as set: newer releases turn Destroyed with pixels into WantCreate
 
         EXPECT_EQ(PIXWERK_CAPTURE_ASSERT(ImGui_ImplPixwerk_UpdateTexture(&tex)), "false && \"Unsupported ImTextureData format for imgui_impl_pixwerk\"");
         EXPECT_EQ(tex.Status, status);

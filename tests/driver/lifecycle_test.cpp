@@ -104,7 +104,7 @@ TEST(PixwerkTextureRequests, CreateDescribesDearImGuiPixelsInPlace)
     {
         SCOPED_TRACE(row.pitch);
         ImTextureData tex;
-        tex.Create(row.format, row.w, row.h);
+        PixwerkTest_CreateTexture(&tex, row.format, row.w, row.h);
         ASSERT_EQ(tex.Status, ImTextureStatus_WantCreate);
         PixwerkTestAllocTracker tracker;
         ImGui_ImplPixwerk_UpdateTexture(&tex);
@@ -133,7 +133,7 @@ TEST(PixwerkTextureRequests, CreateRefusesATextureThatIsAlreadyCreated)
     {
         SCOPED_TRACE(row == 0 ? "identifier set" : "record set");
         ImTextureData tex;
-        tex.Create(ImTextureFormat_RGBA32, 2, 2);
+        PixwerkTest_CreateTexture(&tex, ImTextureFormat_RGBA32, 2, 2);
         if (row == 0)
             tex.TexID = (ImTextureID)(intptr_t)&dummy;
         else
@@ -148,7 +148,7 @@ TEST(PixwerkTextureRequests, UpdateFollowsAMovedAndResizedBuffer)
 {
     PixwerkTestContext ctx;
     ImTextureData tex;
-    tex.Create(ImTextureFormat_Alpha8, 4, 2);
+    PixwerkTest_CreateTexture(&tex, ImTextureFormat_Alpha8, 4, 2);
     ImGui_ImplPixwerk_UpdateTexture(&tex);
     const ImGui_ImplPixwerk_Texture* record = (const ImGui_ImplPixwerk_Texture*)tex.BackendUserData;
     const ImTextureID id = tex.TexID;
@@ -178,7 +178,7 @@ TEST(PixwerkTextureRequests, UpdateWithoutARecordFails)
 {
     PixwerkTestContext ctx;
     ImTextureData tex;
-    tex.Create(ImTextureFormat_RGBA32, 2, 2);
+    PixwerkTest_CreateTexture(&tex, ImTextureFormat_RGBA32, 2, 2);
     tex.SetStatus(ImTextureStatus_WantUpdates);
     EXPECT_EQ(PIXWERK_CAPTURE_ASSERT(ImGui_ImplPixwerk_UpdateTexture(&tex)), "pixwerk_texture != nullptr");
 }
@@ -199,7 +199,7 @@ TEST(PixwerkTextureRequests, DestroyFreesTheRecordAndResetsTheIdentifier)
         SCOPED_TRACE(row.name);
         ImTextureData tex;
         PixwerkTestAllocTracker tracker;
-        tex.Create(ImTextureFormat_RGBA32, 2, 2);
+        PixwerkTest_CreateTexture(&tex, ImTextureFormat_RGBA32, 2, 2);
         int dummy = 0;
         if (row.created)
             ImGui_ImplPixwerk_UpdateTexture(&tex);
@@ -236,7 +236,7 @@ TEST(PixwerkTextureRequests, SettledStatusesChangeNothing)
     {
         SCOPED_TRACE((int)status);
         ImTextureData tex;
-        tex.Create(ImTextureFormat_Alpha8, 2, 2);
+        PixwerkTest_CreateTexture(&tex, ImTextureFormat_Alpha8, 2, 2);
         int dummy = 0;
         tex.TexID = (ImTextureID)(intptr_t)&dummy;
         tex.BackendUserData = &dummy;
