@@ -183,7 +183,8 @@ static void Bench_BuildShapes()
             const ImVec2 b(a.x + rnd.Range(10.0f, 60.0f), a.y + rnd.Range(10.0f, 50.0f));
             const ImU32 col = IM_COL32(rnd.Next() & 255, rnd.Next() & 255, rnd.Next() & 255, 128 + (rnd.Next() & 127));
             dl->AddRectFilled(a, b, col, rnd.Range(2.0f, 12.0f));
-            dl->AddRect(ImVec2(a.x - 2.0f, a.y - 2.0f), ImVec2(b.x + 2.0f, b.y + 2.0f), col | IM_COL32_A_MASK, 6.0f, 0, 1.0f);
+            // Flags and thickness left at their defaults: 1.92.8 swapped their order.
+            dl->AddRect(ImVec2(a.x - 2.0f, a.y - 2.0f), ImVec2(b.x + 2.0f, b.y + 2.0f), col | IM_COL32_A_MASK, 6.0f);
         }
         for (int i = 0; i < 150; i++)
         {
@@ -243,7 +244,11 @@ static void Bench_BuildLines()
             ImVec2 plot[640];
             for (int i = 0; i < 640; i++)   // a plot polyline across the frame
                 plot[i] = ImVec2((float)i * 2.0f, h * 0.5f + 200.0f * sinf((float)i * 0.03f) + rnd.Range(-20.0f, 20.0f));
+#if IMGUI_VERSION_NUM >= 19280   // 1.92.8 swapped flags and thickness
+            dl->AddPolyline(plot, 640, IM_COL32(255, 230, 120, 255), 1.5f, 0);
+#else
             dl->AddPolyline(plot, 640, IM_COL32(255, 230, 120, 255), 0, 1.5f);
+#endif
         }
         else if (win == 1)
         {

@@ -51,8 +51,8 @@ bool PixwerkTest_IsPartial(const std::vector<unsigned char>& bytes, int x, int y
 {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
         return false;
-    ImU32 col;
-    memcpy(&col, &bytes[((size_t)y * kWidth + x) * 4], 4);
+    const unsigned char* p = &bytes[((size_t)y * kWidth + x) * 4];
+    const ImU32 col = IM_COL32(p[0], p[1], p[2], p[3]);     // the buffer's bytes R, G, B, A
     return col != kBackground && col != kLineCol;
 }
 
