@@ -1308,9 +1308,10 @@ enum ImGui_ImplPixwerk_RunKind { ImGui_ImplPixwerk_RunKind_Empty, ImGui_ImplPixw
 // The covered run of a row from its current column, told from the exact sums alone wherever they
 // lie farther from zero than the rounding bound: each edge's sign at a column is then the float
 // walk's sign. An edge that grows bounds the run's start (its first column >= 0), one that shrinks
-// its end (its last column >= 0). Offsets from the current column, at most `remaining`; Undecided
+// its end (its last column >= 0), each found through the step's reciprocal and then checked on the
+// exact sums. Offsets from the current column, at most `remaining`; Undecided
 // where some sum comes too close to zero, or a value is not finite, and the row must be walked.
-static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, const float* e_dx, int remaining, int* out_first, int* out_last)
+static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, const float* e_dx, const double* e_inv_dx, int remaining, int* out_first, int* out_last)
 {
     double first = 0.0, last = (double)remaining;
     if (remaining >= (1 << 16))
@@ -1322,7 +1323,7 @@ static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, c
             return ImGui_ImplPixwerk_RunKind_Undecided;
         if (d > 0.0 && v < 0.0)
         {
-            const double k = ceil(-v / d);  // first column whose exact sum is >= 0
+            const double k = ceil(-v * e_inv_dx[i]);  // first column whose exact sum is >= 0, checked below
             if (k > last)
             {
                 if (v + last * d < -ImGui_ImplPixwerk_SumError(v, d, last, v + last * d))
@@ -1336,7 +1337,7 @@ static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, c
         }
         else if (d < 0.0 && v >= 0.0)
         {
-            const double k = floor(v / -d); // last column whose exact sum is >= 0
+            const double k = floor(-v * e_inv_dx[i]); // last column whose exact sum is >= 0, checked below
             if (k >= last)
             {
                 if (!(v + last * d >= ImGui_ImplPixwerk_SumError(v, d, last, v + last * d)))
@@ -1392,7 +1393,7 @@ static inline bool ImGui_ImplPixwerk_WalkStoppedShort(int x, int walk_end, int x
 // the full scan would. Along a row each edge value moves one way only (float addition is
 // monotonic), so the covered columns are one run, and an edge that is negative and cannot grow
 // ends the row. False when the row covers nothing.
-static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
+static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const double* e_inv_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
 {
     float e0 = e_start[0], e1 = e_start[1], e2 = e_start[2];
     int x = xs;
@@ -1404,7 +1405,7 @@ static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_s
     {
         float e[3] = { e0, e1, e2 };
         int first, last;
-        const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_RunByBounds(e, e_dx, xe - x, &first, &last);
+        const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_RunByBounds(e, e_dx, e_inv_dx, xe - x, &first, &last);
         if (kind == ImGui_ImplPixwerk_RunKind_Empty)
             return false;
         if (kind == ImGui_ImplPixwerk_RunKind_Found)
@@ -1493,6 +1494,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     const int wmax = texture ? texture->Width - 1 : 0;
     const int hmax = texture ? texture->Height - 1 : 0;
     const bool e_cannot_grow[3] = { !(e_dx[0] > 0.0f), !(e_dx[1] > 0.0f), !(e_dx[2] > 0.0f) };
+    const double e_inv_dx[3] = { 1.0 / (double)e_dx[0], 1.0 / (double)e_dx[1], 1.0 / (double)e_dx[2] };
 
     // Most triangles have one colour and sample one texel (Dear ImGui's white texel) everywhere
     // in their box: shade once, then only the edge values are walked and each row's run filled.
@@ -1511,7 +1513,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         for (int y = ys; y <= ye; y++)
         {
             int first, last;
-            if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_cannot_grow, xs, xe, &first, &last))
+            if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, &first, &last))
             {
                 if (texture)
                     IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(last - first + 1);
@@ -1552,7 +1554,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         {
             float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
             int first = 0, last = 0;
-            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
+            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, e_inv_dx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
             if (kind == ImGui_ImplPixwerk_RunKind_Found)
             {
                 // The run is known: the attributes are carried to its start, and its edges need no tests.

@@ -92,6 +92,12 @@ void ShapesScene(ImTextureID image)
         dl->AddImage(ImTextureRef(image), ImVec2(x + 5, y + 40), ImVec2(x + 5 + 9 * i, y + 40 + 5 * i), ImVec2(0, 0), ImVec2(1, 1),
                      i % 2 ? IM_COL32_WHITE : col);
     }
+    for (int i = 0; i < 12; i++)    // long lines and a curve across the frame: row starts skipped without walking
+    {
+        const ImU32 col = IM_COL32(255 - i * 20, i * 20, 128, 120 + i * 10);
+        dl->AddLine(ImVec2(0.0f, 30.0f * i), ImVec2(1280.0f, 720.0f - 41.0f * i), col, 1.0f + 0.5f * (float)i);
+    }
+    dl->AddBezierCubic(ImVec2(0, 700), ImVec2(500, 0), ImVec2(800, 720), ImVec2(1280, 10), IM_COL32(90, 250, 120, 230), 2.5f);
 }
 
 } // namespace
