@@ -958,6 +958,61 @@ static inline ImGui_ImplPixwerk_Gradient ImGui_ImplPixwerk_SetupGradient(float a
     return gradient;
 }
 
+// The six gradients of a triangle: R, G, B, A, U, V.
+static void ImGui_ImplPixwerk_SetupGradients(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                             const float* wx, const float* wy, const float* w, ImGui_ImplPixwerk_Gradient* out)
+{
+    out[0] = ImGui_ImplPixwerk_SetupGradient(p0.R, p1.R, p2.R, wx, wy, w);
+    out[1] = ImGui_ImplPixwerk_SetupGradient(p0.G, p1.G, p2.G, wx, wy, w);
+    out[2] = ImGui_ImplPixwerk_SetupGradient(p0.B, p1.B, p2.B, wx, wy, w);
+    out[3] = ImGui_ImplPixwerk_SetupGradient(p0.A, p1.A, p2.A, wx, wy, w);
+    out[4] = ImGui_ImplPixwerk_SetupGradient(p0.U, p1.U, p2.U, wx, wy, w);
+    out[5] = ImGui_ImplPixwerk_SetupGradient(p0.V, p1.V, p2.V, wx, wy, w);
+}
+
+// Eighteen multiply-adds per triangle are a good part of its set-up where the build cannot assume
+// a hardware multiply-add. A processor that has one gets a copy of the gradients compiled for it,
+// chosen at run time: the hardware and the emulation both give the fused result, so the same floats.
+#if defined(IMGUI_IMPL_PIXWERK_SSE2) && !defined(__FMA__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define IMGUI_IMPL_PIXWERK_RUNTIME_FMA
+__attribute__((target("fma"))) static inline float ImGui_ImplPixwerk_WeightedSumFma(float c0, float c1, float c2, float a0, float a1, float a2)
+{
+    return __builtin_fmaf(c2, a2, __builtin_fmaf(c0, a0, c1 * a1));
+}
+
+__attribute__((target("fma"))) static void ImGui_ImplPixwerk_SetupGradientsFma(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                                            const float* wx, const float* wy, const float* w, ImGui_ImplPixwerk_Gradient* out)
+{
+    const float* a[6][3] = { { &p0.R, &p1.R, &p2.R }, { &p0.G, &p1.G, &p2.G }, { &p0.B, &p1.B, &p2.B }, { &p0.A, &p1.A, &p2.A }, { &p0.U, &p1.U, &p2.U }, { &p0.V, &p1.V, &p2.V } };
+    for (int k = 0; k < 6; k++)
+    {
+        out[k].StepX = ImGui_ImplPixwerk_WeightedSumFma(wx[0], wx[1], wx[2], *a[k][0], *a[k][1], *a[k][2]);
+        out[k].StepY = ImGui_ImplPixwerk_WeightedSumFma(wy[0], wy[1], wy[2], *a[k][0], *a[k][1], *a[k][2]);
+        out[k].Start = ImGui_ImplPixwerk_WeightedSumFma(w[0], w[1], w[2], *a[k][0], *a[k][1], *a[k][2]);
+    }
+}
+
+static bool ImGui_ImplPixwerk_DetectFma()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+}
+static const bool GImGui_ImplPixwerk_HasFma = ImGui_ImplPixwerk_DetectFma();
+#endif
+
+static inline void ImGui_ImplPixwerk_SetupTriangleGradients(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                            const float* wx, const float* wy, const float* w, ImGui_ImplPixwerk_Gradient* out)
+{
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_FMA
+    if (GImGui_ImplPixwerk_HasFma)
+    {
+        ImGui_ImplPixwerk_SetupGradientsFma(p0, p1, p2, wx, wy, w, out);
+        return;
+    }
+#endif
+    ImGui_ImplPixwerk_SetupGradients(p0, p1, p2, wx, wy, w, out);
+}
+
 // Least and greatest of three, starting from the first: a NaN there makes the box empty.
 static inline float ImGui_ImplPixwerk_MinOf(float a, float b, float c)
 {
@@ -1485,12 +1540,9 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     e_row[2] = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, px, py) * s;
     const float w[3] = { e_row[0] * inv, e_row[1] * inv, e_row[2] * inv };
 
-    ImGui_ImplPixwerk_Gradient grad_r = ImGui_ImplPixwerk_SetupGradient(p0.R, p1.R, p2.R, w_dx, w_dy, w);
-    ImGui_ImplPixwerk_Gradient grad_g = ImGui_ImplPixwerk_SetupGradient(p0.G, p1.G, p2.G, w_dx, w_dy, w);
-    ImGui_ImplPixwerk_Gradient grad_b = ImGui_ImplPixwerk_SetupGradient(p0.B, p1.B, p2.B, w_dx, w_dy, w);
-    ImGui_ImplPixwerk_Gradient grad_a = ImGui_ImplPixwerk_SetupGradient(p0.A, p1.A, p2.A, w_dx, w_dy, w);
-    ImGui_ImplPixwerk_Gradient grad_u = ImGui_ImplPixwerk_SetupGradient(p0.U, p1.U, p2.U, w_dx, w_dy, w);
-    ImGui_ImplPixwerk_Gradient grad_v = ImGui_ImplPixwerk_SetupGradient(p0.V, p1.V, p2.V, w_dx, w_dy, w);
+    ImGui_ImplPixwerk_Gradient grads[6];
+    ImGui_ImplPixwerk_SetupTriangleGradients(p0, p1, p2, w_dx, w_dy, w, grads);
+    ImGui_ImplPixwerk_Gradient grad_r = grads[0], grad_g = grads[1], grad_b = grads[2], grad_a = grads[3], grad_u = grads[4], grad_v = grads[5];
     const int wmax = texture ? texture->Width - 1 : 0;
     const int hmax = texture ? texture->Height - 1 : 0;
     const bool e_cannot_grow[3] = { !(e_dx[0] > 0.0f), !(e_dx[1] > 0.0f), !(e_dx[2] > 0.0f) };

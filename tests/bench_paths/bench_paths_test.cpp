@@ -164,6 +164,43 @@ TEST(BenchPaths, GenericRunMatchesPixelByPixel)
         }
 }
 
+uint32_t Bits(float f) { uint32_t b; memcpy(&b, &f, 4); return b; }
+
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_FMA
+// The gradients compiled for a hardware multiply-add against the emulated ones, bit for bit.
+TEST(BenchPaths, GradientsWithHardwareMultiplyAddMatchTheEmulation)
+{
+    if (!GImGui_ImplPixwerk_HasFma)
+        GTEST_SKIP() << "this processor has no multiply-add instruction";
+    std::mt19937 rng(77u);
+    std::uniform_real_distribution<float> weight(-3.0f, 3.0f), value(-300.0f, 300.0f);
+    for (int i = 0; i < 200000; i++)
+    {
+        Vertex p[3];
+        for (Vertex& v : p)
+        {
+            v.X = v.Y = 0.0f;
+            float* attr[6] = { &v.R, &v.G, &v.B, &v.A, &v.U, &v.V };
+            for (float* a : attr)
+                *a = i % 4 == 0 ? (float)(rng() % 256) : value(rng);
+        }
+        float w[3][3];
+        for (auto& row : w)
+            for (float& c : row)
+                c = i % 3 == 0 ? ldexpf(weight(rng), -(int)(rng() % 40)) : weight(rng);
+        ImGui_ImplPixwerk_Gradient hw[6], emulated[6];
+        ImGui_ImplPixwerk_SetupGradientsFma(p[0], p[1], p[2], w[0], w[1], w[2], hw);
+        ImGui_ImplPixwerk_SetupGradients(p[0], p[1], p[2], w[0], w[1], w[2], emulated);
+        for (int k = 0; k < 6; k++)
+        {
+            ASSERT_EQ(Bits(hw[k].Start), Bits(emulated[k].Start)) << "case " << i << " attribute " << k;
+            ASSERT_EQ(Bits(hw[k].StepX), Bits(emulated[k].StepX)) << "case " << i << " attribute " << k;
+            ASSERT_EQ(Bits(hw[k].StepY), Bits(emulated[k].StepY)) << "case " << i << " attribute " << k;
+        }
+    }
+}
+#endif
+
 //-----------------------------------------------------------------------------
 // Triangles: the rasteriser as its plainest, pixel after pixel, as reference
 //-----------------------------------------------------------------------------
@@ -753,7 +790,6 @@ TEST(BenchPaths, TextureOnTheFramebufferIsReadPixelAfterPixel)
 // The uncovered start of a row, walked four values to a register
 //-----------------------------------------------------------------------------
 
-uint32_t Bits(float f) { uint32_t b; memcpy(&b, &f, 4); return b; }
 
 //-----------------------------------------------------------------------------
 // Repeated additions in closed form against the additions themselves
