@@ -1198,7 +1198,9 @@ static inline int ImGui_ImplPixwerk_AddRepeated(float* value, float step, int co
                     memcpy(&unit, &unit_bits, sizeof(unit));
                     v = (float)((double)n * unit);
                     done += (int)k;
-                    continue;
+                    if (done == count || (UntilNonNegative && v >= 0.0f))
+                        break;
+                    bits = ImGui_ImplPixwerk_FloatBits(v);  // the addition that leaves the binade follows
                 }
             }
             else if (rem != half || (q & 1u) == 0)
@@ -1219,7 +1221,8 @@ static inline int ImGui_ImplPixwerk_AddRepeated(float* value, float step, int co
                     bits = (bits & 0xFF800000u) | (q & 0x7FFFFFu);
                     v = ImGui_ImplPixwerk_BitsFloat(bits);
                     done += (int)k;
-                    continue;
+                    if (done == count)
+                        break;  // else the addition that leaves the binade follows
                 }
             }
         }
