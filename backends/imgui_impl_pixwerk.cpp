@@ -49,6 +49,15 @@
 #error "imgui_impl_pixwerk needs float expressions evaluated in float (FLT_EVAL_METHOD 0): on 32-bit x86 build with -msse2 -mfpmath=sse"
 #endif
 
+// The per-pixel helpers belong inside the pixel loops; compilers otherwise stop inlining at some size.
+#if defined(_MSC_VER)
+#define IMGUI_IMPL_PIXWERK_INLINE __forceinline
+#elif defined(__GNUC__)
+#define IMGUI_IMPL_PIXWERK_INLINE inline __attribute__((always_inline))
+#else
+#define IMGUI_IMPL_PIXWERK_INLINE inline
+#endif
+
 // Pixel counters for profiling: a build may define these to see how much work a frame does
 // (pixels visited by a scan, read-modify-written by a blend, stored without reading, shaded
 // from texels read ahead of their turn).
@@ -381,13 +390,18 @@ static ImU8 ImGui_ImplPixwerk_ReadAlphaOpaqueSurface(const ImGui_ImplPixwerk_Sur
     return 255;
 }
 
-static void ImGui_ImplPixwerk_ReadRGBARGB565(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+// The fixed layouts split a raw value apart from reading it: drawing reaches their pixels directly too.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_UnpackRGB565(ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
-    const ImU32 raw = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
     *r = ImGui_ImplPixwerk_ExpandBits((raw >> 11) & 0x1F, 5);
     *g = ImGui_ImplPixwerk_ExpandBits((raw >> 5) & 0x3F, 6);
     *b = ImGui_ImplPixwerk_ExpandBits(raw & 0x1F, 5);
     *a = 255;
+}
+
+static void ImGui_ImplPixwerk_ReadRGBARGB565(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    ImGui_ImplPixwerk_UnpackRGB565(ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), r, g, b, a);
 }
 
 static ImU32 ImGui_ImplPixwerk_PackRGB565(const ImGui_ImplPixwerk_SurfaceInfo&, ImU8 r, ImU8 g, ImU8 b, ImU8)
@@ -395,13 +409,17 @@ static ImU32 ImGui_ImplPixwerk_PackRGB565(const ImGui_ImplPixwerk_SurfaceInfo&, 
     return (ImGui_ImplPixwerk_CompressBits(r, 5) << 11) | (ImGui_ImplPixwerk_CompressBits(g, 6) << 5) | ImGui_ImplPixwerk_CompressBits(b, 5);
 }
 
-static void ImGui_ImplPixwerk_ReadRGBAARGB1555(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_UnpackARGB1555(ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
-    const ImU32 raw = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
     *r = ImGui_ImplPixwerk_ExpandBits((raw >> 10) & 0x1F, 5);
     *g = ImGui_ImplPixwerk_ExpandBits((raw >> 5) & 0x1F, 5);
     *b = ImGui_ImplPixwerk_ExpandBits(raw & 0x1F, 5);
     *a = (raw & 0x8000) ? (ImU8)255 : (ImU8)0;
+}
+
+static void ImGui_ImplPixwerk_ReadRGBAARGB1555(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    ImGui_ImplPixwerk_UnpackARGB1555(ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), r, g, b, a);
 }
 
 static ImU8 ImGui_ImplPixwerk_ReadAlphaARGB1555(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
@@ -414,13 +432,17 @@ static ImU32 ImGui_ImplPixwerk_PackARGB1555(const ImGui_ImplPixwerk_SurfaceInfo&
     return (a >= 128 ? 0x8000u : 0u) | (ImGui_ImplPixwerk_CompressBits(r, 5) << 10) | (ImGui_ImplPixwerk_CompressBits(g, 5) << 5) | ImGui_ImplPixwerk_CompressBits(b, 5);
 }
 
-static void ImGui_ImplPixwerk_ReadRGBARGBA4444(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_UnpackRGBA4444(ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
-    const ImU32 raw = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
     *r = ImGui_ImplPixwerk_ExpandBits((raw >> 12) & 0xF, 4);
     *g = ImGui_ImplPixwerk_ExpandBits((raw >> 8) & 0xF, 4);
     *b = ImGui_ImplPixwerk_ExpandBits((raw >> 4) & 0xF, 4);
     *a = ImGui_ImplPixwerk_ExpandBits(raw & 0xF, 4);
+}
+
+static void ImGui_ImplPixwerk_ReadRGBARGBA4444(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    ImGui_ImplPixwerk_UnpackRGBA4444(ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), r, g, b, a);
 }
 
 static ImU8 ImGui_ImplPixwerk_ReadAlphaRGBA4444(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
@@ -471,14 +493,17 @@ static ImU32 ImGui_ImplPixwerk_PackAlpha8Surface(const ImGui_ImplPixwerk_Surface
     return a;
 }
 
-static void ImGui_ImplPixwerk_ReadRGBAIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_UnpackIndexed(const ImGui_ImplPixwerk_PixelFormat* format, ImU32 index, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
-    const ImU32 index = ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y);
-    const ImGui_ImplPixwerk_PixelFormat* format = surface.Format;
     if (format->Palette != nullptr && index < (ImU32)format->PaletteSize)
         ImGui_ImplPixwerk_UnpackCanonicalRGBA(format->Palette[index], r, g, b, a);
     else
         *r = *g = *b = *a = 0;
+}
+
+static void ImGui_ImplPixwerk_ReadRGBAIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
+{
+    ImGui_ImplPixwerk_UnpackIndexed(surface.Format, ImGui_ImplPixwerk_ReadPixelRaw(surface, x, y), r, g, b, a);
 }
 
 static ImU8 ImGui_ImplPixwerk_ReadAlphaIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y)
@@ -623,7 +648,7 @@ static inline ImU32 ImGui_ImplPixwerk_LoadWord(const ImU32* word)    { ImU32 v; 
 static inline void  ImGui_ImplPixwerk_StoreWord(ImU32* word, ImU32 v) { memcpy(word, &v, 4); }
 
 // Straight-alpha source-over; the result colour is not divided by the result alpha.
-static inline void ImGui_ImplPixwerk_BlendChannels(ImU8 r, ImU8 g, ImU8 b, ImU8 a, ImU8 dr, ImU8 dg, ImU8 db, ImU8 da, bool has_alpha, ImU8* out_r, ImU8* out_g, ImU8* out_b, ImU8* out_a)
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendChannels(ImU8 r, ImU8 g, ImU8 b, ImU8 a, ImU8 dr, ImU8 dg, ImU8 db, ImU8 da, bool has_alpha, ImU8* out_r, ImU8* out_g, ImU8* out_b, ImU8* out_a)
 {
     const ImU32 ia = 255u - a;
     *out_r = (ImU8)(ImGui_ImplPixwerk_Mul255(r, a) + ImGui_ImplPixwerk_Mul255(dr, ia));
@@ -690,6 +715,18 @@ static inline bool ImGui_ImplPixwerk_HasByteChannels(const ImGui_ImplPixwerk_Fas
 }
 #endif
 
+static inline bool ImGui_ImplPixwerk_IsByteMask(ImU32 mask, int shift)
+{
+    return shift < 32 && shift % 8 == 0 && mask == 0xFFu << shift;
+}
+
+// Three colour bytes and a fourth that holds nothing (SDL's XRGB8888 and its channel orders).
+static inline bool ImGui_ImplPixwerk_IsByteWordWithoutAlpha(const ImGui_ImplPixwerk_FastFormat32& fast)
+{
+    return !fast.HasAlpha && ImGui_ImplPixwerk_IsByteMask(fast.RMask, fast.RShift) && ImGui_ImplPixwerk_IsByteMask(fast.GMask, fast.GShift)
+        && ImGui_ImplPixwerk_IsByteMask(fast.BMask, fast.BShift) && fast.RShift != fast.GShift && fast.RShift != fast.BShift && fast.GShift != fast.BShift;
+}
+
 // One colour blended into a run of words, one pixel after the other: the run below ends with it,
 // and its tests compare against it.
 static void ImGui_ImplPixwerk_BlendRunFastReference(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
@@ -714,9 +751,12 @@ static void ImGui_ImplPixwerk_BlendRunFast(const ImGui_ImplPixwerk_SurfaceInfo& 
     int i = 0;
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     const ImGui_ImplPixwerk_FastFormat32& fast = target.Fast;
-    if (ImGui_ImplPixwerk_HasByteChannels(fast) && count >= 4)
+    const bool without_alpha = ImGui_ImplPixwerk_IsByteWordWithoutAlpha(fast);
+    if ((without_alpha || ImGui_ImplPixwerk_HasByteChannels(fast)) && count >= 4)
     {
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(count & ~3);
+        // Without alpha the fourth byte blends into something, but is stored as 0 like a packed colour.
+        const __m128i keep = _mm_set1_epi32(without_alpha ? (int)(fast.RMask | fast.GMask | fast.BMask) : -1);
         // Source terms per byte: Mul255(c, a) for colours, a itself for alpha.
         const ImU32 src = ImGui_ImplPixwerk_PackFastRGBA(fast, (ImU8)ImGui_ImplPixwerk_Mul255(r, a), (ImU8)ImGui_ImplPixwerk_Mul255(g, a), (ImU8)ImGui_ImplPixwerk_Mul255(b, a), a);
         const __m128i zero = _mm_setzero_si128();
@@ -730,7 +770,7 @@ static void ImGui_ImplPixwerk_BlendRunFast(const ImGui_ImplPixwerk_SurfaceInfo& 
             __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia16), half);
             lo = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8), src16);
             hi = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8), src16);
-            _mm_storeu_si128((__m128i*)(void*)(word + i), _mm_packus_epi16(lo, hi));
+            _mm_storeu_si128((__m128i*)(void*)(word + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
         }
     }
 #endif
@@ -782,10 +822,10 @@ static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInf
 
 // How the drawing operations reach target pixels. One description of the arithmetic is
 // shared by both variants through these two policies, so Fast and Generic cannot drift apart.
-// IsFast names the variant of the other drawing operations to call.
+// IsFast names the variant of the other drawing operations to call; IsCodec, below, a fixed layout's.
 struct ImGui_ImplPixwerk_FastPixelAccess
 {
-    enum { IsFast = 1 };
+    enum { IsFast = 1, IsCodec = 0 };
     ImU32* Word;
 
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y)
@@ -807,7 +847,7 @@ struct ImGui_ImplPixwerk_FastPixelAccess
 
 struct ImGui_ImplPixwerk_GenericPixelAccess
 {
-    enum { IsFast = 0 };
+    enum { IsFast = 0, IsCodec = 0 };
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo&, int, int) {}
     inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a); }
     inline void Advance() {}
@@ -818,6 +858,169 @@ struct ImGui_ImplPixwerk_GenericPixelAccess
     // On an indexed target this is the one palette lookup of a solid rectangle.
     static inline ImU32 PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b) { return target.Pack(target, r, g, b, 255); }
     static inline void StoreRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU32 raw) { ImGui_ImplPixwerk_StoreRunGeneric(target, xs, xe, y, raw); }
+};
+
+// The 16-bit built-in layouts and 8-bit palettes, reached without the function slots: each codec
+// holds the bodies of its class's slot functions, so the Generic variant's arithmetic runs on them
+// with the same results and, for a palette, the same calls in the same order.
+struct ImGui_ImplPixwerk_CodecRGB565
+{
+    enum { Bytes = 2 };
+    static inline void Unpack(const ImGui_ImplPixwerk_SurfaceInfo&, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_UnpackRGB565(raw, r, g, b, a); }
+    static inline ImU32 Pack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { return ImGui_ImplPixwerk_PackRGB565(target, r, g, b, a); }
+};
+
+struct ImGui_ImplPixwerk_CodecARGB1555
+{
+    enum { Bytes = 2 };
+    static inline void Unpack(const ImGui_ImplPixwerk_SurfaceInfo&, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_UnpackARGB1555(raw, r, g, b, a); }
+    static inline ImU32 Pack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { return ImGui_ImplPixwerk_PackARGB1555(target, r, g, b, a); }
+};
+
+struct ImGui_ImplPixwerk_CodecRGBA4444
+{
+    enum { Bytes = 2 };
+    static inline void Unpack(const ImGui_ImplPixwerk_SurfaceInfo&, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_UnpackRGBA4444(raw, r, g, b, a); }
+    static inline ImU32 Pack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { return ImGui_ImplPixwerk_PackRGBA4444(target, r, g, b, a); }
+};
+
+struct ImGui_ImplPixwerk_CodecIndexed8
+{
+    enum { Bytes = 1 };
+    static inline void Unpack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_UnpackIndexed(target.Format, raw, r, g, b, a); }
+    static inline ImU32 Pack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { return ImGui_ImplPixwerk_PackIndexedSurface(target, r, g, b, a); }
+};
+
+// Raw access of ImGui_ImplPixwerk_ReadPixelRaw and ImGui_ImplPixwerk_WritePixelRaw for 1 or 2 bytes.
+template <int Bytes>
+static inline ImU32 ImGui_ImplPixwerk_LoadPixelBytes(const unsigned char* p)
+{
+    if (Bytes == 1)
+        return p[0];
+    ImU16 v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+template <int Bytes>
+static inline void ImGui_ImplPixwerk_StorePixelBytes(unsigned char* p, ImU32 value)
+{
+    if (Bytes == 1)
+    {
+        p[0] = (unsigned char)value;
+        return;
+    }
+    const ImU16 v = (ImU16)value;
+    memcpy(p, &v, 2);
+}
+
+// What one translucent blend stores over a pixel holding raw: a function of raw alone.
+template <typename Codec>
+static IMGUI_IMPL_PIXWERK_INLINE ImU32 ImGui_ImplPixwerk_BlendRawCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32 raw, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImU8 dr, dg, db, da;
+    Codec::Unpack(target, raw, &dr, &dg, &db, &da);
+    ImU8 or_, og, ob, oa;
+    ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, target.HasAlpha, &or_, &og, &ob, &oa);
+    return Codec::Pack(target, or_, og, ob, oa);
+}
+
+// ImGui_ImplPixwerk_BlendPixelGeneric with the slots' bodies in place of the calls through them.
+template <typename Codec>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendPixelCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, unsigned char* pixel, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0)
+        return;
+    if (a == 255)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
+        ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, Codec::Pack(target, r, g, b, 255));
+        return;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
+    ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel), r, g, b, a));
+}
+
+// ImGui_ImplPixwerk_BlendRunGeneric over a fixed layout: a run over a uniform background blends once.
+template <typename Codec>
+static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0)
+        return;
+    unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes);
+    if (ImGui_ImplPixwerk_CallsProgramPalette(target))
+    {
+        for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
+            ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, pixel, r, g, b, a);
+        return;
+    }
+    if (a == 255)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(xe - xs + 1);
+        const ImU32 raw = Codec::Pack(target, r, g, b, 255);
+        for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
+            ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, raw);
+        return;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(xe - xs + 1);
+    ImU32 last_in = ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel);
+    ImU32 last_out = ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, last_in, r, g, b, a);
+    for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
+    {
+        const ImU32 in = ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel);
+        if (in != last_in)
+        {
+            last_in = in;
+            last_out = ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, in, r, g, b, a);
+        }
+        ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, last_out);
+    }
+}
+
+// Triangles on a fixed layout: their runs of one colour go through the layout's codec, their
+// shaded pixels through the slots. One scan serves every fixed layout, so the file stays small
+// enough for the compiler to keep inlining the 8888 scan.
+static void ImGui_ImplPixwerk_BlendRunFixedLayout(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    switch (target.FormatClass)
+    {
+    case ImGui_ImplPixwerk_FormatClass_RGB565:   ImGui_ImplPixwerk_BlendRunCodec<ImGui_ImplPixwerk_CodecRGB565>(target, xs, xe, y, r, g, b, a); break;
+    case ImGui_ImplPixwerk_FormatClass_ARGB1555: ImGui_ImplPixwerk_BlendRunCodec<ImGui_ImplPixwerk_CodecARGB1555>(target, xs, xe, y, r, g, b, a); break;
+    case ImGui_ImplPixwerk_FormatClass_RGBA4444: ImGui_ImplPixwerk_BlendRunCodec<ImGui_ImplPixwerk_CodecRGBA4444>(target, xs, xe, y, r, g, b, a); break;
+    case ImGui_ImplPixwerk_FormatClass_Indexed:  ImGui_ImplPixwerk_BlendRunCodec<ImGui_ImplPixwerk_CodecIndexed8>(target, xs, xe, y, r, g, b, a); break;
+    default:                                     ImGui_ImplPixwerk_BlendRunGeneric(target, xs, xe, y, r, g, b, a); break;
+    }
+}
+
+struct ImGui_ImplPixwerk_FixedLayoutTriangleAccess : ImGui_ImplPixwerk_GenericPixelAccess
+{
+    static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+    {
+        ImGui_ImplPixwerk_BlendRunFixedLayout(target, xs, xe, y, r, g, b, a);
+    }
+};
+
+// Rectangles on a fixed layout, every pixel through the codec.
+template <typename Codec>
+struct ImGui_ImplPixwerk_CodecPixelAccess
+{
+    enum { IsFast = 0, IsCodec = 1 };
+    unsigned char* Pixel;
+
+    inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y) { Pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes); }
+    inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, Pixel, r, g, b, a); }
+    inline void Advance() { Pixel += Codec::Bytes; }
+    static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+    {
+        ImGui_ImplPixwerk_BlendRunCodec<Codec>(target, xs, xe, y, r, g, b, a);
+    }
+    static inline ImU32 PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b) { return Codec::Pack(target, r, g, b, 255); }
+    static inline void StoreRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU32 raw)
+    {
+        unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes);
+        for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
+            ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, raw);
+    }
 };
 
 //-----------------------------------------------------------------------------
@@ -837,7 +1040,7 @@ struct ImGui_ImplPixwerk_RasterVertex
 // rounds. Rounding that double to float gives the fused result unless it landed exactly on a
 // midpoint between two floats (a second rounding could then go the wrong way), or outside the
 // normal float range: those rare cases ask fmaf().
-static inline float ImGui_ImplPixwerk_Fma(float a, float b, float c)
+static IMGUI_IMPL_PIXWERK_INLINE float ImGui_ImplPixwerk_Fma(float a, float b, float c)
 {
 #if defined(__FMA__) || defined(__aarch64__) || defined(_M_ARM64)
     return fmaf(a, b, c);
@@ -896,7 +1099,7 @@ static inline int ImGui_ImplPixwerk_TruncSaturate(float value)
 }
 
 // Nearest texel along one axis: coordinate 0 selects the first texel, 1 the last.
-static inline int ImGui_ImplPixwerk_TexelIndex(float coord, int max_index)
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_TexelIndex(float coord, int max_index)
 {
     return ImGui_ImplPixwerk_ClampInt(ImGui_ImplPixwerk_TruncSaturate(ImGui_ImplPixwerk_Fma(coord, (float)max_index, 0.5f)), 0, max_index);
 }
@@ -2170,6 +2373,8 @@ static bool ImGui_ImplPixwerk_TryRenderQuad(const ImGui_ImplPixwerk_SurfaceInfo&
             ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, tx, ty, &r, &g, &b, &a);
         if (PixelAccess::IsFast)
             ImGui_ImplPixwerk_RenderSolidRectFast(target, quad, x0, y0, x1, y1, r, g, b, a);
+        else if (PixelAccess::IsCodec)
+            ImGui_ImplPixwerk_RenderSolidRect<PixelAccess>(target, quad, x0, y0, x1, y1, r, g, b, a);
         else
             ImGui_ImplPixwerk_RenderSolidRectGeneric(target, quad, x0, y0, x1, y1, r, g, b, a);
         return true;
@@ -2178,6 +2383,8 @@ static bool ImGui_ImplPixwerk_TryRenderQuad(const ImGui_ImplPixwerk_SurfaceInfo&
         return false;
     if (PixelAccess::IsFast)
         ImGui_ImplPixwerk_RenderTexturedRectFast(target, *texture, alpha_only, quad, x0, y0, x1, y1);
+    else if (PixelAccess::IsCodec)
+        ImGui_ImplPixwerk_RenderTexturedRect<PixelAccess>(target, *texture, alpha_only, quad, x0, y0, x1, y1);
     else
         ImGui_ImplPixwerk_RenderTexturedRectGeneric(target, *texture, alpha_only, quad, x0, y0, x1, y1);
     return true;
@@ -2437,6 +2644,45 @@ static void ImGui_ImplPixwerk_BindTexture(ImGui_ImplPixwerk_BoundTexture* bound,
     bound->Info.OverlapsTarget = bound->Valid && ImGui_ImplPixwerk_SurfacesOverlap(bound->Info, target);
 }
 
+// How a target's pixels are reached: as words (Fast), through a fixed layout's inlined codec,
+// or through the function slots (Generic, the reference for the others).
+enum ImGui_ImplPixwerk_TargetAccess
+{
+    ImGui_ImplPixwerk_TargetAccess_Fast,
+    ImGui_ImplPixwerk_TargetAccess_Generic,
+    ImGui_ImplPixwerk_TargetAccess_RGB565,
+    ImGui_ImplPixwerk_TargetAccess_ARGB1555,
+    ImGui_ImplPixwerk_TargetAccess_RGBA4444,
+    ImGui_ImplPixwerk_TargetAccess_Indexed8
+};
+
+// A 32-bit target of three colour bytes and no alpha reads and packs through its mask functions
+// exactly as through the word codec (a channel of 8 bits is neither widened nor narrowed, and the
+// fourth byte is packed as 0 by both), so the word-at-a-time variants draw it like an 8888 target.
+static bool ImGui_ImplPixwerk_IsWordTargetWithoutAlpha(const ImGui_ImplPixwerk_SurfaceInfo& target)
+{
+    return target.FormatClass == ImGui_ImplPixwerk_FormatClass_Generic && target.Fast.Valid && ImGui_ImplPixwerk_IsByteWordWithoutAlpha(target.Fast)
+        && ImGui_ImplPixwerk_CanUseFastPath(target.Pixels, target.Pitch);
+}
+
+// The codecs hold their class's slot functions, so they stand in for them only while the target has those.
+static ImGui_ImplPixwerk_TargetAccess ImGui_ImplPixwerk_ChooseTargetAccess(const ImGui_ImplPixwerk_SurfaceInfo& target)
+{
+    if (target.UseFastPath)
+        return ImGui_ImplPixwerk_TargetAccess_Fast;
+    if (!ImGui_ImplPixwerk_HasOwnSlots(target) || target.Pack != GImGui_ImplPixwerk_FormatSlots[target.FormatClass].Pack)
+        return ImGui_ImplPixwerk_TargetAccess_Generic;
+    switch (target.FormatClass)
+    {
+    case ImGui_ImplPixwerk_FormatClass_Generic:  return ImGui_ImplPixwerk_IsWordTargetWithoutAlpha(target) ? ImGui_ImplPixwerk_TargetAccess_Fast : ImGui_ImplPixwerk_TargetAccess_Generic;
+    case ImGui_ImplPixwerk_FormatClass_RGB565:   return ImGui_ImplPixwerk_TargetAccess_RGB565;
+    case ImGui_ImplPixwerk_FormatClass_ARGB1555: return ImGui_ImplPixwerk_TargetAccess_ARGB1555;
+    case ImGui_ImplPixwerk_FormatClass_RGBA4444: return ImGui_ImplPixwerk_TargetAccess_RGBA4444;
+    case ImGui_ImplPixwerk_FormatClass_Indexed:  return target.Format->BytesPerPixel == 1 ? ImGui_ImplPixwerk_TargetAccess_Indexed8 : ImGui_ImplPixwerk_TargetAccess_Generic;
+    default:                                     return ImGui_ImplPixwerk_TargetAccess_Generic;
+    }
+}
+
 // Six indices at a time as one rectangle where they form one, otherwise three at a time as triangles.
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
@@ -2448,7 +2694,8 @@ static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_Surfa
     {
         if (i + 5 < cmd.ElemCount && ImGui_ImplPixwerk_DetectQuad(vertices, indices, (int)cmd.VtxOffset, cmd.IdxOffset + i, &quad)
             && (PixelAccess::IsFast ? ImGui_ImplPixwerk_TryRenderQuadFast(target, texture, alpha_only, quad, x0, y0, x1, y1)
-                                    : ImGui_ImplPixwerk_TryRenderQuadGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1)))
+                : PixelAccess::IsCodec ? ImGui_ImplPixwerk_TryRenderQuad<PixelAccess>(target, texture, alpha_only, quad, x0, y0, x1, y1)
+                : ImGui_ImplPixwerk_TryRenderQuadGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1)))
         {
             i += 6;
             continue;
@@ -2459,9 +2706,25 @@ static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_Surfa
         const ImGui_ImplPixwerk_RasterVertex& p2 = vertices[cmd.VtxOffset + (ImU32)idx[2]];
         if (PixelAccess::IsFast)
             ImGui_ImplPixwerk_RenderTriangleFast(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+        else if (PixelAccess::IsCodec)
+            ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_FixedLayoutTriangleAccess>(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
         else
             ImGui_ImplPixwerk_RenderTriangleGeneric(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
         i += 3;
+    }
+}
+
+static void ImGui_ImplPixwerk_RenderCommand(ImGui_ImplPixwerk_TargetAccess access, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
+                                            const ImGui_ImplPixwerk_RasterVertex* vertices, const ImDrawIdx* indices, const ImDrawCmd& cmd, int x0, int y0, int x1, int y1)
+{
+    switch (access)
+    {
+    case ImGui_ImplPixwerk_TargetAccess_Fast:     ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, alpha_only, vertices, indices, cmd, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_RGB565:   ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecRGB565> >(target, texture, alpha_only, vertices, indices, cmd, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_ARGB1555: ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecARGB1555> >(target, texture, alpha_only, vertices, indices, cmd, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_RGBA4444: ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecRGBA4444> >(target, texture, alpha_only, vertices, indices, cmd, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_Indexed8: ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecIndexed8> >(target, texture, alpha_only, vertices, indices, cmd, x0, y0, x1, y1); break;
+    default:                                      ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, alpha_only, vertices, indices, cmd, x0, y0, x1, y1); break;
     }
 }
 
@@ -2487,6 +2750,7 @@ void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_F
     // Will project scissor/clipping rectangles into framebuffer space
     const ImVec2 clip_off = draw_data->DisplayPos;         // (0,0) unless using multi-viewports
     const ImVec2 clip_scale = draw_data->FramebufferScale; // (1,1) unless using retina display which are often (2,2)
+    const ImGui_ImplPixwerk_TargetAccess access = ImGui_ImplPixwerk_ChooseTargetAccess(target);
     ImGui_ImplPixwerk_BoundTexture bound;
 
     // CmdLists alone: CmdListsCount is not kept up to date by every Dear ImGui release.
@@ -2518,10 +2782,7 @@ void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_F
             const ImGui_ImplPixwerk_SurfaceInfo* texture = bound.Valid ? &bound.Info : nullptr;
 
             // Draw
-            if (target.UseFastPath)
-                ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, bound.AlphaOnly, vertices, indices, *pcmd, x0, y0, x1, y1);
-            else
-                ImGui_ImplPixwerk_RenderCommandIndices<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, bound.AlphaOnly, vertices, indices, *pcmd, x0, y0, x1, y1);
+            ImGui_ImplPixwerk_RenderCommand(access, target, texture, bound.AlphaOnly, vertices, indices, *pcmd, x0, y0, x1, y1);
         }
     }
 }
