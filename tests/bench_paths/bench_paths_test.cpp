@@ -117,10 +117,14 @@ TEST(BenchPaths, FastRunMatchesPixelByPixel)
 {
     const unsigned seed = 7u;
     std::mt19937 rng(seed);
-    for (int f = 0; f < 4; f++)
+    // The four 8888 built-ins, then words without alpha, whose fourth byte must come out 0.
+    const ImGui_ImplPixwerk_PixelFormat rgbx = { 32, 4, 0xFF000000u, 0xFF0000u, 0xFF00u, 0u, 24, 16, 8, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
+    const ImGui_ImplPixwerk_PixelFormat* formats[6] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888),
+                                                        Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ABGR8888), &kXRGB8888, &rgbx };
+    for (int f = 0; f < 6; f++)
         for (int i = 0; i < 3000; i++)
         {
-            Canvas run(16, 1, Builtin((ImGui_ImplPixwerk_BuiltinFormat)f)), plain(16, 1, Builtin((ImGui_ImplPixwerk_BuiltinFormat)f));
+            Canvas run(16, 1, formats[f]), plain(16, 1, formats[f]);
             run.Randomise(rng, false);
             plain.Storage = run.Storage;
             const ImU8 r = (ImU8)rng(), g = (ImU8)rng(), b = (ImU8)rng();

@@ -1183,6 +1183,192 @@ TEST(FastAgainstGeneric, LongThinTrianglesOnWideTargets)
     }
 }
 
+// Every other target layout the frame driver reaches without the function slots: words without
+// alpha, the fixed 16-bit layouts and 8-bit palettes. Each is drawn through the access the
+// driver chooses and through the slots (Generic), from the same background, and must come out
+// byte for byte the same, padding and the bytes before an unaligned first pixel included; a
+// program's palette callback must see the same calls in the same order.
+struct LayoutCase
+{
+    const char* Name;
+    ImGui_ImplPixwerk_PixelFormat Format;
+    ImGui_ImplPixwerk_TargetAccess Aligned, Unaligned;     // the access the driver must choose
+};
+
+std::vector<ImU32> g_palette_calls;
+ImU32 RecordPaletteCall(const ImGui_ImplPixwerk_PixelFormat*, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    const ImU32 colour = IM_COL32(r, g, b, a);
+    g_palette_calls.push_back(colour);
+    return (colour * 2654435761u) >> 28;    // any index of the 16, or beyond them for the odd colour
+}
+
+const ImU32 kPalette16[16] = { 0xFF000000, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80808080, 0x00000000, 0x40FF8020,
+                               0xFF7F7F7F, 0xC0102030, 0xFFFFFF00, 0x20FFFFFF, 0xFF3366CC, 0x7F00007F, 0xFF010101, 0xFFFEFEFE };
+
+std::vector<LayoutCase> LayoutCases()
+{
+    auto word = [](ImU32 rm, ImU32 gm, ImU32 bm, int rs, int gs, int bs) {
+        const ImGui_ImplPixwerk_PixelFormat f = { 32, 4, rm, gm, bm, 0, (ImU8)rs, (ImU8)gs, (ImU8)bs, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
+        return f;
+    };
+    ImGui_ImplPixwerk_PixelFormat nearest = { 8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, kPalette16, 16, nullptr };
+    ImGui_ImplPixwerk_PixelFormat program = nearest;
+    program.MapPaletteColor = RecordPaletteCall;
+    ImGui_ImplPixwerk_PixelFormat with_alpha = nearest;     // a palette format that also names an alpha mask
+    with_alpha.AMask = 0xFF;
+    typedef ImGui_ImplPixwerk_TargetAccess A;
+    const A fast = ImGui_ImplPixwerk_TargetAccess_Fast, generic = ImGui_ImplPixwerk_TargetAccess_Generic;
+    return {
+        { "XRGB8888", word(0xFF0000, 0xFF00, 0xFF, 16, 8, 0), fast, generic },
+        { "XBGR8888", word(0xFF, 0xFF00, 0xFF0000, 0, 8, 16), fast, generic },
+        { "RGBX8888", word(0xFF000000, 0xFF0000, 0xFF00, 24, 16, 8), fast, generic },
+        { "BGRX8888", word(0xFF00, 0xFF0000, 0xFF000000, 8, 16, 24), fast, generic },
+        { "RGB565", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), ImGui_ImplPixwerk_TargetAccess_RGB565, ImGui_ImplPixwerk_TargetAccess_RGB565 },
+        { "ARGB1555", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB1555), ImGui_ImplPixwerk_TargetAccess_ARGB1555, ImGui_ImplPixwerk_TargetAccess_ARGB1555 },
+        { "RGBA4444", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA4444), ImGui_ImplPixwerk_TargetAccess_RGBA4444, ImGui_ImplPixwerk_TargetAccess_RGBA4444 },
+        { "8-bit palette, nearest colour", nearest, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8 },
+        { "8-bit palette, alpha mask", with_alpha, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8 },
+        { "8-bit palette, program's mapping", program, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8 },
+    };
+}
+
+// A target whose first pixel may sit off a 4-byte boundary, with guard bytes around it.
+struct LayoutTarget
+{
+    std::vector<unsigned char> Storage;
+    int Offset;
+    Surface Info;
+
+    LayoutTarget(const ImGui_ImplPixwerk_PixelFormat* format, int width, int height, int padding, int offset) : Offset(offset)
+    {
+        const int pitch = width * format->BytesPerPixel + padding;
+        Storage.assign((size_t)pitch * (size_t)height + 16, 0xA5);
+        ImGui_ImplPixwerk_InitSurfaceInfo(&Info, Storage.data() + offset, pitch, width, height, format);
+    }
+    // Bits that no channel names hold junk, as a program's memory may: drawing must not carry it over.
+    void Set(int x, int y, RGBA c, ImU32 junk)
+    {
+        const ImGui_ImplPixwerk_PixelFormat* f = Info.Format;
+        const ImU32 unnamed = Info.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed ? 0u : ~(f->RMask | f->GMask | f->BMask | f->AMask);
+        ImGui_ImplPixwerk_WritePixelRaw(Info, x, y, Info.Pack(Info, c.R, c.G, c.B, c.A) | (junk & unnamed));
+    }
+};
+
+// Draws the scene the way the frame driver draws one command.
+void DrawCommand(ImGui_ImplPixwerk_TargetAccess access, const Surface& target, const Surface* texture, const Scene& sc)
+{
+    ImDrawCmd cmd;
+    cmd.ElemCount = sc.IsQuad ? 6 : 3;
+    const ImDrawIdx triangle[3] = { 0, 1, 2 };
+    const ImDrawIdx* indices = sc.IsQuad ? sc.Indices : triangle;
+    const bool alpha_only = texture && texture->IsAlpha8;
+    ImGui_ImplPixwerk_RenderCommand(access, target, texture, alpha_only, sc.Vertices, indices, cmd, sc.ClipRect.X0, sc.ClipRect.Y0, sc.ClipRect.X1, sc.ClipRect.Y1);
+}
+
+std::string RunLayoutScene(uint64_t seed, int case_index, int* changed)
+{
+    Rng rng(seed + 0x9E3779B97F4A7C15ull * (uint64_t)(case_index + 1));
+    Scene sc = MakeScene(rng);
+    // Now and then a wide target, with the shape stretched across it: rows beyond one texel chunk.
+    if (rng.Chance(3))
+    {
+        const int factor = 30;
+        sc.Width *= factor;
+        sc.ClipRect.X0 *= factor;
+        sc.ClipRect.X1 *= factor;
+        for (Vertex& v : sc.Vertices)
+            v.X *= (float)factor;
+        sc.Background.clear();
+        for (int i = 0; i < sc.Width * sc.Height; i++)
+            sc.Background.push_back(RandomColour(rng));
+    }
+    const bool unaligned = rng.Chance(20);
+    const bool overlapping = sc.TextureKind != 0 && rng.Chance(20);
+    const ImGui_ImplPixwerk_BuiltinFormat tex_formats[4] = { ImGui_ImplPixwerk_BuiltinFormat_RGBA8888, ImGui_ImplPixwerk_BuiltinFormat_RGBA8888,
+                                                             ImGui_ImplPixwerk_BuiltinFormat_BGRA8888, ImGui_ImplPixwerk_BuiltinFormat_Alpha8 };
+    Canvas texture(sc.TexWidth, sc.TexHeight, Builtin(tex_formats[sc.TextureKind]));
+    for (int y = 0; y < sc.TexHeight; y++)
+        for (int x = 0; x < sc.TexWidth; x++)
+            texture.Set(x, y, sc.Texels[y * sc.TexWidth + x]);
+
+    for (const LayoutCase& lc : LayoutCases())
+    {
+        const int offset = unaligned ? 1 + (int)(rng.Next() % 3) : 4;
+        LayoutTarget chosen(&lc.Format, sc.Width, sc.Height, sc.Padding, offset), generic(&lc.Format, sc.Width, sc.Height, sc.Padding, offset);
+        const ImGui_ImplPixwerk_TargetAccess access = ImGui_ImplPixwerk_ChooseTargetAccess(chosen.Info);
+        std::ostringstream where;
+        where << lc.Name << (unaligned ? ", unaligned" : "") << (overlapping ? ", texture over the target" : "") << ": ";
+        if (access != (unaligned ? lc.Unaligned : lc.Aligned))
+            return where.str() + "the driver chose another access (" + std::to_string((int)access) + ")";
+        for (int y = 0; y < sc.Height; y++)
+            for (int x = 0; x < sc.Width; x++)
+            {
+                const ImU32 junk = (ImU32)(x * 0x9E3779B1u) ^ (ImU32)(y * 0x85EBCA77u);
+                chosen.Set(x, y, sc.Background[y * sc.Width + x], junk);
+                generic.Set(x, y, sc.Background[y * sc.Width + x], junk);
+            }
+        const std::vector<unsigned char> before = chosen.Storage;
+        // The texture is bound as the driver binds it; over the target it reads what is being drawn.
+        Surface chosen_tex = texture.Info, generic_tex = texture.Info;
+        if (overlapping)
+        {
+            const int w = std::min(sc.TexWidth, sc.Width), h = std::min(sc.TexHeight, sc.Height);
+            ImGui_ImplPixwerk_InitSurfaceInfo(&chosen_tex, chosen.Info.Pixels, chosen.Info.Pitch, w, h, &lc.Format);
+            ImGui_ImplPixwerk_InitSurfaceInfo(&generic_tex, generic.Info.Pixels, generic.Info.Pitch, w, h, &lc.Format);
+        }
+        chosen_tex.OverlapsTarget = ImGui_ImplPixwerk_SurfacesOverlap(chosen_tex, chosen.Info);
+        generic_tex.OverlapsTarget = ImGui_ImplPixwerk_SurfacesOverlap(generic_tex, generic.Info);
+        if (chosen_tex.OverlapsTarget != overlapping)
+            return where.str() + "the overlap was not seen";
+
+        g_palette_calls.clear();
+        DrawCommand(access, chosen.Info, sc.TextureKind ? &chosen_tex : nullptr, sc);
+        const std::vector<ImU32> chosen_calls = g_palette_calls;
+        g_palette_calls.clear();
+        DrawCommand(ImGui_ImplPixwerk_TargetAccess_Generic, generic.Info, sc.TextureKind ? &generic_tex : nullptr, sc);
+        if (chosen_calls != g_palette_calls)
+            return where.str() + "the palette callback saw " + std::to_string(chosen_calls.size()) + " calls against " + std::to_string(g_palette_calls.size()) + " or another order";
+        if (chosen.Storage != generic.Storage)
+        {
+            for (size_t i = 0; i < chosen.Storage.size(); i++)
+                if (chosen.Storage[i] != generic.Storage[i])
+                {
+                    const long at = (long)i - offset;
+                    const int bpp = lc.Format.BytesPerPixel;
+                    std::ostringstream os;
+                    os << "byte " << at << " (pixel " << (at % chosen.Info.Pitch) / bpp << ", " << at / chosen.Info.Pitch << ") differs: "
+                       << (int)chosen.Storage[i] << " against " << (int)generic.Storage[i];
+                    return where.str() + os.str();
+                }
+        }
+        *changed += chosen.Storage != before;
+    }
+    return std::string();
+}
+
+TEST(FastAgainstGeneric, RandomScenesGiveIdenticalBytesOnEveryOtherTargetLayout)
+{
+    const uint64_t seed = EnvNumber("PIXWERK_DRAWING_SEED", 20261230);
+    const int first = (int)EnvNumber("PIXWERK_DRAWING_FIRST", 0);
+    const int cases = (int)EnvNumber("PIXWERK_DRAWING_CASES", 10000);
+    int changed = 0;
+    for (int i = first; i < first + cases; i++)
+    {
+        const std::string failure = RunLayoutScene(seed, i, &changed);
+        if (!failure.empty())
+        {
+            ADD_FAILURE() << "seed " << seed << ", scene " << i << ": " << failure << "\n  replay: PIXWERK_DRAWING_SEED=" << seed
+                          << " PIXWERK_DRAWING_FIRST=" << i << " PIXWERK_DRAWING_CASES=1 drawing_tests --gtest_filter=FastAgainstGeneric.*OtherTargetLayout";
+            return;
+        }
+    }
+    if (cases >= 1000)   // not a replay: the scenes must actually draw, in most of the 10 layouts
+    {
+        EXPECT_GT(changed, cases * 3);
+    }
+}
+
 // Dear ImGui's allocator, counting while drawing.
 struct AllocationCounter
 {
