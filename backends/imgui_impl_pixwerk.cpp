@@ -146,6 +146,7 @@ struct ImGui_ImplPixwerk_FastFormat32
 };
 
 struct ImGui_ImplPixwerk_SurfaceInfo;
+struct ImGui_ImplPixwerk_PaletteMemo;
 typedef void  (*ImGui_ImplPixwerk_ReadRGBAFunc)(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y, ImU8* r, ImU8* g, ImU8* b, ImU8* a);
 typedef ImU8  (*ImGui_ImplPixwerk_ReadAlphaFunc)(const ImGui_ImplPixwerk_SurfaceInfo& surface, int x, int y);
 typedef ImU32 (*ImGui_ImplPixwerk_PackFunc)(const ImGui_ImplPixwerk_SurfaceInfo& surface, ImU8 r, ImU8 g, ImU8 b, ImU8 a);
@@ -168,11 +169,12 @@ struct ImGui_ImplPixwerk_SurfaceInfo
     bool                                    HasAlpha;
     bool                                    IsAlpha8;
     bool                                    OverlapsTarget;     // a bound texture sharing bytes with the framebuffer (set when it is bound)
+    ImGui_ImplPixwerk_PaletteMemo*          PaletteMemo;        // nearest palette colours found so far, for a target whose palette stays as it is during the frame
 
     ImGui_ImplPixwerk_SurfaceInfo()
     {
         Pixels = nullptr; Pitch = Width = Height = 0; Format = nullptr; FormatClass = ImGui_ImplPixwerk_FormatClass_RGBA8888;
-        ReadRGBA = nullptr; ReadAlpha = nullptr; Pack = nullptr; UseFastPath = HasAlpha = IsAlpha8 = OverlapsTarget = false;
+        ReadRGBA = nullptr; ReadAlpha = nullptr; Pack = nullptr; UseFastPath = HasAlpha = IsAlpha8 = OverlapsTarget = false; PaletteMemo = nullptr;
     }
 };
 
@@ -515,11 +517,40 @@ static ImU8 ImGui_ImplPixwerk_ReadAlphaIndexedSurface(const ImGui_ImplPixwerk_Su
     return 0;
 }
 
+// Colours already mapped by the nearest-colour search during one frame, one per slot, the slot
+// chosen by the colour. A colour is answered only from its own slot's entry, so the answer is
+// always the search's own; a colour that lands on a taken slot is searched again and replaces it.
+struct ImGui_ImplPixwerk_PaletteMemo
+{
+    enum { Size = 1024 };
+    ImU32 Colors[Size];
+    ImU32 Indices[Size];    // 0xFFFFFFFF: empty (the search never returns it, PaletteSize being an int)
+};
+
+static void ImGui_ImplPixwerk_ClearPaletteMemo(ImGui_ImplPixwerk_PaletteMemo* memo)
+{
+    memset(memo->Indices, 0xFF, sizeof(memo->Indices));
+}
+
+static ImU32 ImGui_ImplPixwerk_MapNearestPaletteColorMemo(ImGui_ImplPixwerk_PaletteMemo* memo, const ImGui_ImplPixwerk_PixelFormat* format, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    const ImU32 color = (ImU32)r | ((ImU32)g << 8) | ((ImU32)b << 16) | ((ImU32)a << 24);
+    const ImU32 slot = (color * 2654435761u) >> 22;
+    if (memo->Indices[slot] != 0xFFFFFFFFu && memo->Colors[slot] == color)
+        return memo->Indices[slot];
+    const ImU32 index = ImGui_ImplPixwerk_MapNearestPaletteColor(format, r, g, b, a);
+    memo->Colors[slot] = color;
+    memo->Indices[slot] = index;
+    return index;
+}
+
 static ImU32 ImGui_ImplPixwerk_PackIndexedSurface(const ImGui_ImplPixwerk_SurfaceInfo& surface, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
     const ImGui_ImplPixwerk_PixelFormat* format = surface.Format;
     if (format->MapPaletteColor)
         return format->MapPaletteColor(format, r, g, b, a);
+    if (surface.PaletteMemo)
+        return ImGui_ImplPixwerk_MapNearestPaletteColorMemo(surface.PaletteMemo, format, r, g, b, a);
     return ImGui_ImplPixwerk_MapNearestPaletteColor(format, r, g, b, a);
 }
 
@@ -582,6 +613,7 @@ static void ImGui_ImplPixwerk_InitSurfaceInfo(ImGui_ImplPixwerk_SurfaceInfo* inf
     info->IsAlpha8 = info->FormatClass == ImGui_ImplPixwerk_FormatClass_Alpha8;
     info->UseFastPath = info->FormatClass <= ImGui_ImplPixwerk_FormatClass_ABGR8888 && info->Fast.Valid && ImGui_ImplPixwerk_CanUseFastPath(info->Pixels, info->Pitch);
     info->OverlapsTarget = false;
+    info->PaletteMemo = nullptr;
     const ImGui_ImplPixwerk_FormatSlots& slots = GImGui_ImplPixwerk_FormatSlots[info->FormatClass];
     info->ReadRGBA = slots.ReadRGBA;
     info->ReadAlpha = slots.ReadAlpha;
@@ -1008,7 +1040,7 @@ struct ImGui_ImplPixwerk_CodecPixelAccess
     unsigned char* Pixel;
 
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y) { Pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes); }
-    inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, Pixel, r, g, b, a); }
+    IMGUI_IMPL_PIXWERK_INLINE void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, Pixel, r, g, b, a); }
     inline void Advance() { Pixel += Codec::Bytes; }
     static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
     {
@@ -2408,6 +2440,7 @@ static bool ImGui_ImplPixwerk_TryRenderQuadGeneric(const ImGui_ImplPixwerk_Surfa
 struct ImGui_ImplPixwerk_Data
 {
     ImVector<ImGui_ImplPixwerk_RasterVertex> VertexCache;   // current draw list's vertices in framebuffer pixels; grows, never shrinks
+    ImGui_ImplPixwerk_PaletteMemo           PaletteMemo;    // the target's nearest palette colours, found anew every frame
 };
 
 static ImGui_ImplPixwerk_Data* ImGui_ImplPixwerk_GetBackendData()
@@ -2746,6 +2779,12 @@ void ImGui_ImplPixwerk_RenderDrawData(ImDrawData* draw_data, ImGui_ImplPixwerk_F
     ImGui_ImplPixwerk_InitBufferInfo(&target, framebuffer);
     if (target.Format->BytesPerPixel < 1)
         return;
+    // The palette may have changed since the last frame: its colours are looked up afresh.
+    if (target.FormatClass == ImGui_ImplPixwerk_FormatClass_Indexed && target.Format->MapPaletteColor == nullptr)
+    {
+        ImGui_ImplPixwerk_ClearPaletteMemo(&bd->PaletteMemo);
+        target.PaletteMemo = &bd->PaletteMemo;
+    }
 
     // Will project scissor/clipping rectangles into framebuffer space
     const ImVec2 clip_off = draw_data->DisplayPos;         // (0,0) unless using multi-viewports
