@@ -1,7 +1,7 @@
 // Times the backend against an earlier revision of itself, both compiled into this one
 // process and run alternately on the same frame, so machine noise hits both alike.
 // Also checks that both produce the same bytes.
-//   pixwerk_bench_ab --scene NAME [--format BGRA8888|RGB565|XRGB8888|Indexed8] [--reps N]
+//   pixwerk_bench_ab --scene NAME [--format BGRA8888|RGB565|XRGB8888|Indexed8|Indexed8Nearest] [--reps N]
 #include "bench_common.h"
 #include "imgui_impl_pixwerk.h"
 #include <math.h>
@@ -45,11 +45,12 @@ static bool Bench_MakeFormat(const std::string& name, ImGui_ImplPixwerk_PixelFor
         const ImGui_ImplPixwerk_PixelFormat x = { 32, 4, 0xFF0000u, 0xFF00u, 0xFFu, 0u, 16, 8, 0, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
         *f = x;
     }
-    else if (name == "Indexed8")
+    else if (name == "Indexed8" || name == "Indexed8Nearest")
     {
         for (int i = 0; i < 256; i++)
             GBench_Palette332[i] = IM_COL32(((i >> 5) & 7) * 255 / 7, ((i >> 2) & 7) * 255 / 7, (i & 3) * 255 / 3, 255);
-        const ImGui_ImplPixwerk_PixelFormat x = { 8, 1, 0u, 0u, 0u, 0u, 0, 0, 0, 0, 0, 0, 0, 0, GBench_Palette332, 256, Bench_MapPalette332 };
+        // Indexed8Nearest: the same palette without the program's mapping, so the backend searches it.
+        const ImGui_ImplPixwerk_PixelFormat x = { 8, 1, 0u, 0u, 0u, 0u, 0, 0, 0, 0, 0, 0, 0, 0, GBench_Palette332, 256, name == "Indexed8" ? Bench_MapPalette332 : nullptr };
         *f = x;
     }
     else
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     BenchArgs args;
     if (!Bench_ParseArgs(argc, argv, &args, "BGRA8888"))
     {
-        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8] [--reps N]\n", argv[0]);
+        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|Indexed8Nearest] [--reps N]\n", argv[0]);
         return 1;
     }
     ImGui_ImplPixwerk_PixelFormat format;

@@ -4,6 +4,7 @@
 #include "imgui_impl_pixwerk.cpp"
 #include "driver_test_support.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
 
 static const ImU32 kClear = IM_COL32(0, 0, 0, 0);
@@ -426,4 +427,59 @@ TEST(PixwerkDriver, CallbacksRunInPlaceOfDrawingAndTheResetMarkerIsSkipped)
     EXPECT_EQ(buffer.At(1, 1), kGreen);
     EXPECT_EQ(buffer.At(5, 1), kBlue);
     EXPECT_EQ(buffer.Changed(kClear), 8);
+}
+
+// The nearest-colour memo answers exactly what the full search answers, colliding colours included.
+TEST(PixwerkPaletteMemo, AnswersAreThoseOfTheFullSearch)
+{
+    ImU32 palette[40];
+    for (int i = 0; i < 40; i++)
+        palette[i] = (ImU32)(i * 0x2F1B3D07u) | (i % 3 == 0 ? 0xFF000000u : 0u);
+    const ImGui_ImplPixwerk_PixelFormat format = { 8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, palette, 40, nullptr };
+    ImGui_ImplPixwerk_PaletteMemo memo;
+    ImGui_ImplPixwerk_ClearPaletteMemo(&memo);
+    // Far more colours than slots, each asked several times, in an order that mixes hits and evictions.
+    uint32_t state = 12345u;
+    int filled = 0;
+    for (int i = 0; i < 200000; i++)
+    {
+        state = state * 1664525u + 1013904223u;
+        const ImU32 colour = (state >> 8) % 5000u * 0x9E3779B1u;
+        const ImU8 r = (ImU8)colour, g = (ImU8)(colour >> 8), b = (ImU8)(colour >> 16), a = (ImU8)(colour >> 24);
+        const ImU32 want = ImGui_ImplPixwerk_MapNearestPaletteColor(&format, r, g, b, a);
+        ASSERT_EQ(ImGui_ImplPixwerk_MapNearestPaletteColorMemo(&memo, &format, r, g, b, a), want) << "colour " << std::hex << colour << " at step " << std::dec << i;
+    }
+    for (int s = 0; s < ImGui_ImplPixwerk_PaletteMemo::Size; s++)
+        filled += memo.Indices[s] != 0xFFFFFFFFu;
+    EXPECT_GT(filled, ImGui_ImplPixwerk_PaletteMemo::Size / 2);
+}
+
+// A program may change its palette between frames: the second frame maps its colours anew, exactly
+// as a backend that never drew the first one.
+TEST(PixwerkPaletteMemo, PaletteChangedBetweenFramesIsSearchedAgain)
+{
+    ImU32 palette[8] = { 0xFF000000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFF808080u, 0xFF204080u, 0xFF806040u };
+    const ImGui_ImplPixwerk_PixelFormat format = { 8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, palette, 8, nullptr };
+    auto render = [&](PixwerkTestContext&, std::vector<unsigned char>* pixels) {
+        PixwerkTestDrawData dd;
+        ImDrawList& list = dd.AddList();
+        PixwerkTestDrawData::AddRect(list, 0, 0, 16, 8, IM_COL32(200, 40, 90, 255));      // opaque: one lookup
+        PixwerkTestDrawData::AddRect(list, 4, 2, 12, 6, IM_COL32(10, 250, 120, 128));     // translucent: a lookup per background
+        pixels->assign(16 * 8, 0);
+        ImGui_ImplPixwerk_Framebuffer fb = { pixels->data(), 16, 8, 16, &format };
+        ImGui_ImplPixwerk_RenderDrawData(&dd.Data, &fb);
+    };
+    std::vector<unsigned char> first, second, fresh;
+    {
+        PixwerkTestContext ctx;
+        render(ctx, &first);
+        std::reverse(palette, palette + 8);     // same colours, other indices
+        render(ctx, &second);
+    }
+    {
+        PixwerkTestContext ctx;
+        render(ctx, &fresh);
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second, fresh);
 }
