@@ -973,6 +973,35 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendPixelCodec(const Im
     ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel), r, g, b, a));
 }
 
+// A run on an 8-bit palette the program maps: the program still sees every pixel's colour, in
+// order, but the blend before it is done once per stored index.
+static void ImGui_ImplPixwerk_BlendRunMappedByProgram(const ImGui_ImplPixwerk_SurfaceInfo& target, unsigned char* pixel, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    const ImGui_ImplPixwerk_PixelFormat* format = target.Format;
+    if (a == 255)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(count);
+        for (int i = 0; i < count; i++)
+            pixel[i] = (unsigned char)format->MapPaletteColor(format, r, g, b, 255);
+        return;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(count);
+    ImU32 last_in = 0;
+    ImU8 or_ = 0, og = 0, ob = 0, oa = 0;
+    for (int i = 0; i < count; i++)
+    {
+        const ImU32 in = pixel[i];
+        if (i == 0 || in != last_in)
+        {
+            ImU8 dr, dg, db, da;
+            ImGui_ImplPixwerk_UnpackIndexed(format, in, &dr, &dg, &db, &da);
+            ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, target.HasAlpha, &or_, &og, &ob, &oa);
+            last_in = in;
+        }
+        pixel[i] = (unsigned char)format->MapPaletteColor(format, or_, og, ob, oa);
+    }
+}
+
 // ImGui_ImplPixwerk_BlendRunGeneric over a fixed layout: a run over a uniform background blends once.
 template <typename Codec>
 static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
@@ -982,8 +1011,7 @@ static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo&
     unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes);
     if (ImGui_ImplPixwerk_CallsProgramPalette(target))
     {
-        for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
-            ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, pixel, r, g, b, a);
+        ImGui_ImplPixwerk_BlendRunMappedByProgram(target, pixel, xe - xs + 1, r, g, b, a);
         return;
     }
     if (a == 255)
