@@ -2200,6 +2200,54 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixel
 }
 #endif
 
+// An 8888 texture at an opaque white colour onto a fixed layout: what a pixel receives is a function
+// of its texel alone, or of its texel and its own raw value when the texel is translucent, so a
+// texel repeated over a uniform background (a magnified image) is packed or blended once. Every
+// texel and pixel is still read in its turn. Not where a program maps the palette colours.
+template <typename Codec>
+static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixelAccess<Codec>*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
+    const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
+{
+    if (ImGui_ImplPixwerk_CallsProgramPalette(target))
+        return 0;
+    const ImGui_ImplPixwerk_FastFormat32 tf = texture.Fast;
+    unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, x, y, Codec::Bytes);
+    bool have_opaque = false, have_blend = false;
+    ImU32 opaque_texel = 0, opaque_out = 0, blend_texel = 0, blend_in = 0, blend_out = 0;
+    for (int i = 0; i < count; i++, pixel += Codec::Bytes)
+    {
+        ImU32 texel;
+        memcpy(&texel, texels + offsets[i], 4);
+        ImU8 r, g, b, a;
+        ImGui_ImplPixwerk_UnpackFastRGBA(tf, texel, &r, &g, &b, &a);
+        if (a == 0)
+            continue;
+        if (a == 255)
+        {
+            IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
+            if (!have_opaque || texel != opaque_texel)
+            {
+                opaque_out = Codec::Pack(target, r, g, b, 255);
+                opaque_texel = texel;
+                have_opaque = true;
+            }
+            ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, opaque_out);
+            continue;
+        }
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
+        const ImU32 in = ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel);
+        if (!have_blend || texel != blend_texel || in != blend_in)
+        {
+            blend_out = ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, in, r, g, b, a);
+            blend_texel = texel;
+            blend_in = in;
+            have_blend = true;
+        }
+        ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, blend_out);
+    }
+    return count;
+}
+
 template <typename PixelAccess, typename TexelRead, bool White>
 static inline void ImGui_ImplPixwerk_TexelSpan(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, PixelAccess& access,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
