@@ -1283,6 +1283,23 @@ std::string RunLayoutScene(uint64_t seed, int case_index, int* changed)
         for (int i = 0; i < sc.Width * sc.Height; i++)
             sc.Background.push_back(RandomColour(rng));
     }
+    // A window background is one colour: shortcuts that reuse a result over equal pixels get their turn.
+    if (rng.Chance(30))
+        std::fill(sc.Background.begin(), sc.Background.end(), sc.Background[0]);
+    // Glyphs and images are upright: u follows x alone and v follows y alone, magnified or not.
+    if (sc.IsQuad && rng.Chance(40))
+    {
+        const float u0 = RandomUV(rng), v0 = RandomUV(rng), du = rng.Range(-0.5f, 0.5f), dv = rng.Range(-0.5f, 0.5f);
+        for (Vertex& v : sc.Vertices)
+        {
+            v.U = u0 + du * v.X;
+            v.V = v0 + dv * v.Y;
+        }
+    }
+    // Images are mostly drawn in opaque white, which has paths of its own.
+    if (sc.IsQuad && rng.Chance(25))
+        for (Vertex& v : sc.Vertices)
+            v.R = v.G = v.B = v.A = 255.0f;
     const bool unaligned = rng.Chance(20);
     const bool overlapping = sc.TextureKind != 0 && rng.Chance(20);
     const ImGui_ImplPixwerk_BuiltinFormat tex_formats[4] = { ImGui_ImplPixwerk_BuiltinFormat_RGBA8888, ImGui_ImplPixwerk_BuiltinFormat_RGBA8888,
