@@ -2203,17 +2203,17 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixel
 // An 8888 texture at an opaque white colour onto a fixed layout: what a pixel receives is a function
 // of its texel alone, or of its texel and its own raw value when the texel is translucent, so a
 // texel repeated over a uniform background (a magnified image) is packed or blended once. Every
-// texel and pixel is still read in its turn. Not where a program maps the palette colours.
-template <typename Codec>
-static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixelAccess<Codec>*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
-    const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
+// texel and pixel is still read in its turn, and a program that maps the palette colours still
+// sees every pixel's colour, in order: only the blend before its call is reused.
+template <typename Codec, bool ProgramMaps>
+static void ImGui_ImplPixwerk_BlendTexelsWhiteCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
 {
-    if (ImGui_ImplPixwerk_CallsProgramPalette(target))
-        return 0;
+    const bool program_maps = ProgramMaps;
     const ImGui_ImplPixwerk_FastFormat32 tf = texture.Fast;
     unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, x, y, Codec::Bytes);
     bool have_opaque = false, have_blend = false;
     ImU32 opaque_texel = 0, opaque_out = 0, blend_texel = 0, blend_in = 0, blend_out = 0;
+    ImU8 br = 0, bg = 0, bb = 0, ba = 0;
     for (int i = 0; i < count; i++, pixel += Codec::Bytes)
     {
         ImU32 texel;
@@ -2225,7 +2225,7 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixe
         if (a == 255)
         {
             IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
-            if (!have_opaque || texel != opaque_texel)
+            if (program_maps || !have_opaque || texel != opaque_texel)
             {
                 opaque_out = Codec::Pack(target, r, g, b, 255);
                 opaque_texel = texel;
@@ -2236,15 +2236,30 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixe
         }
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
         const ImU32 in = ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel);
-        if (!have_blend || texel != blend_texel || in != blend_in)
+        const bool same = have_blend && texel == blend_texel && in == blend_in;
+        if (!same)
         {
-            blend_out = ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, in, r, g, b, a);
+            ImU8 dr, dg, db, da;
+            Codec::Unpack(target, in, &dr, &dg, &db, &da);
+            ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, target.HasAlpha, &br, &bg, &bb, &ba);
             blend_texel = texel;
             blend_in = in;
             have_blend = true;
         }
+        if (!same || program_maps)
+            blend_out = Codec::Pack(target, br, bg, bb, ba);
         ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, blend_out);
     }
+}
+
+template <typename Codec>
+static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixelAccess<Codec>*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
+    const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
+{
+    if (ImGui_ImplPixwerk_CallsProgramPalette(target))
+        ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, true>(target, texture, texels, offsets, count, x, y);
+    else
+        ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, false>(target, texture, texels, offsets, count, x, y);
     return count;
 }
 
