@@ -2293,9 +2293,10 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const float dudx = tc.DuDx, dvdx = tc.DvDx, dudy = tc.DuDy, dvdy = tc.DvDy, u_base = tc.UBase, v_base = tc.VBase;
     const bool upright = dudy == 0.0f && dvdx == 0.0f;
     const bool turned = dvdy == 0.0f && dudx == 0.0f;
-    // Rows wider than one chunk are written chunk by chunk, out of row order.
+    // Rows wider than one chunk are written chunk by chunk, out of row order, unless a program's
+    // palette callback would see that order: then each row finds its columns' texels again.
     const bool program_sees_order = ImGui_ImplPixwerk_CallsProgramPalette(target) && xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk;
-    if ((!upright && !turned) || program_sees_order)
+    if (!upright && !turned)
     {
         ImGui_ImplPixwerk_ScanTexturedRectInOrder<PixelAccess, TexelRead>(target, texture, alpha_only, quad, xs, xe, ys, ye);
         return;
@@ -2319,10 +2320,36 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const ImGui_ImplPixwerk_SurfaceInfo target_local = target;
     const ImGui_ImplPixwerk_SurfaceInfo texture_local = texture;
     ImS64 offsets[ImGui_ImplPixwerk_TexelColumnChunk];
+    const float col_start = ImGui_ImplPixwerk_Fma((float)ys + 0.5f, col_dy, ImGui_ImplPixwerk_Fma(px, col_dx, col_base));
+    PixelAccess access;
+    if (program_sees_order)
+    {
+        // The same column values, added up again from the same start on every row.
+        for (int y = ys; y <= ye; y++)
+        {
+            const float py = (float)y + 0.5f;
+            const int row = ImGui_ImplPixwerk_TexelIndex(ImGui_ImplPixwerk_Fma(py, row_dy, row_inner), row_max);
+            const unsigned char* texels = texture_local.Pixels + (ImS64)row * row_stride;
+            float col = col_start;
+            for (int cx = xs, count = 0; cx <= xe; cx += count)
+            {
+                count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
+                for (int i = 0; i < count; i++)
+                {
+                    offsets[i] = (ImS64)ImGui_ImplPixwerk_TexelIndex(col, col_max) * col_stride;
+                    col += col_dx;
+                }
+                if (white)
+                    ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, true>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
+                else
+                    ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, false>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
+            }
+        }
+        return;
+    }
     if (xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk && ye > ys)
         IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD((ImS64)(xe - xs + 1) * (ye - ys + 1));     // chunk by chunk: out of row order
-    float col = ImGui_ImplPixwerk_Fma((float)ys + 0.5f, col_dy, ImGui_ImplPixwerk_Fma(px, col_dx, col_base));
-    PixelAccess access;
+    float col = col_start;
     for (int cx = xs, count = 0; cx <= xe; cx += count)
     {
         count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
