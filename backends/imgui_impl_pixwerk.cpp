@@ -84,6 +84,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_SKIPPED
 #define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS
+#define IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -1579,11 +1582,13 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_WalkUncoveredTo(const fl
 // Whether the uncovered columns still ahead look many enough for the closed form to beat the walk.
 static inline bool ImGui_ImplPixwerk_SkipPays(const float* e, const float* e_dx, int remaining)
 {
-    float ahead = 0.0f;
+    if (remaining <= 0)
+        return true;
+    const float enough = (float)remaining < ImGui_ImplPixwerk_SkipAtLeast ? (float)remaining : ImGui_ImplPixwerk_SkipAtLeast;
     for (int i = 0; i < 3; i++)
-        if (e[i] < 0.0f && e_dx[i] > 0.0f && -e[i] > ahead * e_dx[i])
-            ahead = -e[i] / e_dx[i];
-    return ahead >= ImGui_ImplPixwerk_SkipAtLeast || ahead >= (float)remaining;
+        if (e[i] < 0.0f && e_dx[i] > 0.0f && -e[i] >= enough * e_dx[i])
+            return true;
+    return false;
 }
 
 // Colours (and texture coordinates) carried over `count` columns in closed form; a step of zero
@@ -1694,9 +1699,16 @@ static bool ImGui_ImplPixwerk_ContinueUncovered(const float* e_dx, const bool* e
     return *x <= xe && !ImGui_ImplPixwerk_RowIsDone(e[0], e[1], e[2], e_cannot_grow);
 }
 
-// The end of the short walk that every row's uncovered start begins with.
-static inline int ImGui_ImplPixwerk_ShortWalkEnd(int x, int xe)
+// The end of the short walk that a row's uncovered start begins with. A row whose neighbour above
+// was first covered far from the box's edge most likely is too (long thin triangles): it goes to
+// the closed form at once, which finds coverage just as well where the guess is wrong.
+static inline int ImGui_ImplPixwerk_ShortWalkEnd(int x, int xe, int first_above)
 {
+    if (first_above - x >= 2 * ImGui_ImplPixwerk_WalkBeforeSkip)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS(1);
+        return x - 1;
+    }
     return xe - x > ImGui_ImplPixwerk_WalkBeforeSkip ? x + ImGui_ImplPixwerk_WalkBeforeSkip - 1 : xe;
 }
 
@@ -1714,11 +1726,11 @@ static inline bool ImGui_ImplPixwerk_WalkStoppedShort(int x, int walk_end, int x
 // the full scan would. Along a row each edge value moves one way only (float addition is
 // monotonic), so the covered columns are one run, and an edge that is negative and cannot grow
 // ends the row. False when the row covers nothing.
-static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const double* e_inv_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
+static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_start, const float* e_dx, const double* e_inv_dx, const bool* e_cannot_grow, int xs, int xe, int first_above, int* out_first, int* out_last)
 {
     float e0 = e_start[0], e1 = e_start[1], e2 = e_start[2];
     int x = xs;
-    const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe);
+    const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, nullptr, nullptr, false, walk_end, &x, &e0, &e1, &e2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 #endif
@@ -1828,10 +1840,10 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, fixed_tx, fixed_ty, &fr, &fg, &fb, &fa);
         if (fa == 0)
             return;
+        int first = xs, last = xs;
         for (int y = ys; y <= ye; y++)
         {
-            int first, last;
-            if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, &first, &last))
+            if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, first, &first, &last))
             {
                 if (texture)
                     IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(last - first + 1);
@@ -1856,12 +1868,13 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     const float t_dx[2] = { grad_u.StepX, grad_v.StepX };
     PixelAccess access;
     float r_row = grad_r.Start, g_row = grad_g.Start, b_row = grad_b.Start, a_row = grad_a.Start, u_row = grad_u.Start, v_row = grad_v.Start;
+    int first_above = xs;
     for (int y = ys; y <= ye; y++)
     {
         float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
         float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
         int x = xs;
-        const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe);
+        const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
         ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
 #endif
@@ -1891,6 +1904,8 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             e0 = e[0]; e1 = e[1]; e2 = e[2];
             r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
         }
+        if (x <= xe)
+            first_above = x;
         access.BeginRow(target, x, y);
         for (; x <= row_end; x++)
         {

@@ -5,6 +5,9 @@ static long long gReadAheadPixels = 0;
 // Columns the triangle scan skipped in closed form, so that tests can see the path taken.
 static long long GSkippedColumns = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) (GSkippedColumns += (n))
+// Rows sent to the closed form without the short walk, on the guess from the row above.
+static long long GUnwalkedRows = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS(n) (GUnwalkedRows += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -357,7 +360,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const Family& fam : families)
     {
-        const long long skipped_before = GSkippedColumns;
+        const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -409,6 +412,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         if (fam.Width >= 1024)
         {
             EXPECT_GT(GSkippedColumns - skipped_before, 100000) << fam.Name << ": the scenes never skipped an uncovered row start";
+            EXPECT_GT(GUnwalkedRows - unwalked_before, 1000) << fam.Name << ": no row went to the closed form without its short walk";
         }
     }
 }
