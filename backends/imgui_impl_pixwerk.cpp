@@ -300,9 +300,9 @@ static inline void ImGui_ImplPixwerk_UnpackCanonicalRGBA(ImU32 color, ImU8* r, I
     *a = (ImU8)((color >> 24) & 0xFF);
 }
 
-// Only surfaces of the four 8888 built-in classes come here, whose shifts are below 32. Other
-// lossless 32-bit formats (XRGB8888) get a valid fast format too, but read and pack through
-// their own class's functions and never take the Fast drawing variants.
+// Only the four 8888 built-in classes (targets and textures alike) and word targets of three
+// colour bytes without alpha (XRGB8888 and its channel orders) come here: all their shifts are
+// below 32. The latter keep their own class's slot functions.
 static inline void ImGui_ImplPixwerk_UnpackFastRGBA(const ImGui_ImplPixwerk_FastFormat32& fast, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a)
 {
     *r = (ImU8)((raw & fast.RMask) >> fast.RShift);
@@ -2202,7 +2202,7 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
     return i;
 }
 
-// A fast target is one of the four 8888 built-ins: alpha is their lowest or their highest byte.
+// Word targets with alpha are the four 8888 built-ins: alpha is their lowest or highest byte.
 static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixelAccess*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
 {
