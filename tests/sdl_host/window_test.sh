@@ -35,17 +35,27 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display itself and reports its number once it accepts clients,
-# so parallel tests never race for a display number.
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x${depth}" -nolisten tcp -dpi 96 \
-    3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
+# Xvfb picks a free display itself and reports its number once it accepts clients. Two servers
+# starting at the same moment can still pick the same number, and the loser exits ("server
+# already running"), so a server that dies before reporting is started again.
+start_xvfb() {
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x${depth}" -nolisten tcp -dpi 96 \
+        3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+for attempt in 1 2 3 4 5; do
+    start_xvfb && break
+    kill -0 "$xvfb_pid" 2>/dev/null && fail "Xvfb reported no display within 10 s"
+    [[ $attempt -eq 5 ]] && fail "Xvfb did not start"
+    sleep "0.$((RANDOM % 9 + 1))"
 done
-[[ -s "$work/display" ]] || fail "Xvfb reported no display within 10 s"
 export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
 
 export SDL_VIDEODRIVER=x11
