@@ -73,14 +73,6 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD
 #define IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(n) ((void)0)
 #endif
-// The row scan's helpers must sit in its registers; a call per row costs more than they save.
-#if defined(_MSC_VER)
-#define IMGUI_IMPL_PIXWERK_INLINE __forceinline
-#elif defined(__GNUC__) || defined(__clang__)
-#define IMGUI_IMPL_PIXWERK_INLINE inline __attribute__((always_inline))
-#else
-#define IMGUI_IMPL_PIXWERK_INLINE inline
-#endif
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_SKIPPED
 #define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) ((void)0)
 #endif
@@ -949,6 +941,14 @@ static inline void ImGui_ImplPixwerk_StorePixelBytes(unsigned char* p, ImU32 val
     memcpy(p, &v, 2);
 }
 
+// One raw value stored into a run of pixels of a fixed layout without reading them.
+template <int Bytes>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_StoreRunBytes(unsigned char* pixel, int count, ImU32 raw)
+{
+    for (int i = 0; i < count; i++, pixel += Bytes)
+        ImGui_ImplPixwerk_StorePixelBytes<Bytes>(pixel, raw);
+}
+
 // What one translucent blend stores over a pixel holding raw: a function of raw alone.
 template <typename Codec>
 static IMGUI_IMPL_PIXWERK_INLINE ImU32 ImGui_ImplPixwerk_BlendRawCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32 raw, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
@@ -1020,9 +1020,7 @@ static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo&
     if (a == 255)
     {
         IMGUI_IMPL_PIXWERK_COUNT_STORED(xe - xs + 1);
-        const ImU32 raw = Codec::Pack(target, r, g, b, 255);
-        for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
-            ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, raw);
+        ImGui_ImplPixwerk_StoreRunBytes<Codec::Bytes>(pixel, xe - xs + 1, Codec::Pack(target, r, g, b, 255));
         return;
     }
     IMGUI_IMPL_PIXWERK_COUNT_BLENDED(xe - xs + 1);
@@ -1080,9 +1078,7 @@ struct ImGui_ImplPixwerk_CodecPixelAccess
     static inline ImU32 PackOpaque(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b) { return Codec::Pack(target, r, g, b, 255); }
     static inline void StoreRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU32 raw)
     {
-        unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes);
-        for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
-            ImGui_ImplPixwerk_StorePixelBytes<Codec::Bytes>(pixel, raw);
+        ImGui_ImplPixwerk_StoreRunBytes<Codec::Bytes>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes), xe - xs + 1, raw);
     }
 };
 
@@ -1753,7 +1749,6 @@ static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_s
             return false;
         e0 = e[0]; e1 = e[1]; e2 = e[2];
     }
-    const int walk_start = xs;
     for (; x <= xe; x++)
     {
         if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
@@ -1771,8 +1766,7 @@ static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_s
             break;
         e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
     }
-    IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
-    IM_UNUSED(walk_start);
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - xs);
     *out_last = x - 1;
     return true;
 }
@@ -2278,6 +2272,16 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixe
     return count;
 }
 
+// The texel offsets of the next `count` columns, walking the column coordinate along.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindTexelColumns(ImS64* offsets, int count, float* col, float col_dx, int col_max, ImS64 col_stride)
+{
+    for (int i = 0; i < count; i++)
+    {
+        offsets[i] = (ImS64)ImGui_ImplPixwerk_TexelIndex(*col, col_max) * col_stride;
+        *col += col_dx;
+    }
+}
+
 template <typename PixelAccess, typename TexelRead, bool White>
 static inline void ImGui_ImplPixwerk_TexelSpan(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, PixelAccess& access,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
@@ -2294,6 +2298,16 @@ static inline void ImGui_ImplPixwerk_TexelSpan(const ImGui_ImplPixwerk_SurfaceIn
         access.Blend(target, x + i, y, cr, cg, cb, ca);
         access.Advance();
     }
+}
+
+template <typename PixelAccess, typename TexelRead>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_TexelSpanOfColour(bool white, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, bool alpha_only, PixelAccess& access,
+    const unsigned char* texels, const ImS64* offsets, int count, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (white)
+        ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, true>(target, texture, alpha_only, access, texels, offsets, count, x, y, r, g, b, a);
+    else
+        ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, false>(target, texture, alpha_only, access, texels, offsets, count, x, y, r, g, b, a);
 }
 
 // Upright images and glyphs (dudy == 0, dvdx == 0) walk the same u sequence on every row: the row
@@ -2349,15 +2363,8 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
             for (int cx = xs, count = 0; cx <= xe; cx += count)
             {
                 count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
-                for (int i = 0; i < count; i++)
-                {
-                    offsets[i] = (ImS64)ImGui_ImplPixwerk_TexelIndex(col, col_max) * col_stride;
-                    col += col_dx;
-                }
-                if (white)
-                    ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, true>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
-                else
-                    ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, false>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
+                ImGui_ImplPixwerk_FindTexelColumns(offsets, count, &col, col_dx, col_max, col_stride);
+                ImGui_ImplPixwerk_TexelSpanOfColour<PixelAccess, TexelRead>(white, target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
             }
         }
         return;
@@ -2368,20 +2375,13 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     for (int cx = xs, count = 0; cx <= xe; cx += count)
     {
         count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
-        for (int i = 0; i < count; i++)
-        {
-            offsets[i] = (ImS64)ImGui_ImplPixwerk_TexelIndex(col, col_max) * col_stride;
-            col += col_dx;
-        }
+        ImGui_ImplPixwerk_FindTexelColumns(offsets, count, &col, col_dx, col_max, col_stride);
         for (int y = ys; y <= ye; y++)
         {
             const float py = (float)y + 0.5f;
             const int row = ImGui_ImplPixwerk_TexelIndex(ImGui_ImplPixwerk_Fma(py, row_dy, row_inner), row_max);
             const unsigned char* texels = texture_local.Pixels + (ImS64)row * row_stride;
-            if (white)
-                ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, true>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
-            else
-                ImGui_ImplPixwerk_TexelSpan<PixelAccess, TexelRead, false>(target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
+            ImGui_ImplPixwerk_TexelSpanOfColour<PixelAccess, TexelRead>(white, target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
         }
     }
 }
