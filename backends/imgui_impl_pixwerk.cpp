@@ -76,6 +76,10 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_SKIPPED
 #define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) ((void)0)
 #endif
+// Pixels drawn several at a time by a group path (tests use it to see that path taken).
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_GROUPED
+#define IMGUI_IMPL_PIXWERK_COUNT_GROUPED(n) ((void)0)
+#endif
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS
 #define IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS(n) ((void)0)
 #endif
@@ -2154,16 +2158,22 @@ static inline int ImGui_ImplPixwerk_CountAlphaOf4(const ImU32* raw, int shift)
 // with the alpha byte of the colour set to 255, Mul255(255, a) == a gives a + Mul255(da, 255 - a).
 // Alpha 255 yields the texel and alpha 0 the target unchanged (Mul255(x, 255) == x), as the
 // pixel-by-pixel path does by storing or skipping.
-template <int AlphaByte>
+// A word target without alpha has its fourth byte where AlphaByte says: the texel's alpha is
+// carried there through the blend, then that byte is stored as 0 as the packed colour has it, and
+// pixels under a texel of alpha 0 keep all four bytes, since the pixel-by-pixel path skips them.
+template <int AlphaByte, bool TargetHasAlpha>
 static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture, const unsigned char* texels, const ImS64* offsets, int count, ImU32* word)
 {
     const ImGui_ImplPixwerk_FastFormat32& tf = texture.Fast;
     const ImGui_ImplPixwerk_FastFormat32& df = target.Fast;
-    const bool same_layout = tf.RShift == df.RShift && tf.GShift == df.GShift && tf.BShift == df.BShift && tf.AShift == df.AShift;
+    const int alpha_shift = AlphaByte * 8;
+    const ImU32 alpha_mask = 0xFFu << alpha_shift;
+    const bool same_layout = tf.RShift == df.RShift && tf.GShift == df.GShift && tf.BShift == df.BShift && tf.AShift == alpha_shift;
     const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF);
     const __m128i rs = _mm_cvtsi32_si128(tf.RShift), gs = _mm_cvtsi32_si128(tf.GShift), bs = _mm_cvtsi32_si128(tf.BShift), as = _mm_cvtsi32_si128(tf.AShift);
-    const __m128i rd = _mm_cvtsi32_si128(df.RShift), gd = _mm_cvtsi32_si128(df.GShift), bd = _mm_cvtsi32_si128(df.BShift), ad = _mm_cvtsi32_si128(df.AShift);
-    const __m128i alpha_lanes = _mm_unpacklo_epi8(_mm_set1_epi32((int)df.AMask), zero);
+    const __m128i rd = _mm_cvtsi32_si128(df.RShift), gd = _mm_cvtsi32_si128(df.GShift), bd = _mm_cvtsi32_si128(df.BShift), ad = _mm_cvtsi32_si128(alpha_shift);
+    const __m128i alpha_lanes = _mm_unpacklo_epi8(_mm_set1_epi32((int)alpha_mask), zero);
+    const __m128i colour_bytes = _mm_set1_epi32((int)~alpha_mask), alpha_bytes = _mm_set1_epi32((int)alpha_mask);
     const __m128i half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
     int i = 0;
     for (; i + 4 <= count; i += 4)
@@ -2178,6 +2188,17 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
         IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
+        IMGUI_IMPL_PIXWERK_COUNT_GROUPED(4);
+        // Four clear texels (most of a glyph) leave the pixels as they are; four opaque ones are the pixels.
+        const __m128i alpha = _mm_and_si128(t, alpha_bytes);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if (clear == 0xFFFF)
+            continue;
+        if (clear == 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alpha_bytes)) == 0xFFFF)
+        {
+            _mm_storeu_si128((__m128i*)(void*)(word + i), TargetHasAlpha ? t : _mm_and_si128(t, colour_bytes));
+            continue;
+        }
         const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)(word + i));
         __m128i out[2];
         for (int h = 0; h < 2; h++)
@@ -2191,21 +2212,45 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
             y = _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
             out[h] = _mm_add_epi16(x, y);
         }
-        _mm_storeu_si128((__m128i*)(void*)(word + i), _mm_packus_epi16(out[0], out[1]));
+        __m128i blended = _mm_packus_epi16(out[0], out[1]);
+        if (!TargetHasAlpha)
+        {
+            const __m128i skipped = _mm_cmpeq_epi32(alpha, zero);
+            blended = _mm_or_si128(_mm_andnot_si128(skipped, _mm_and_si128(blended, colour_bytes)), _mm_and_si128(skipped, d));
+        }
+        _mm_storeu_si128((__m128i*)(void*)(word + i), blended);
     }
     return i;
 }
 
-// Word targets with alpha are the four 8888 built-ins: alpha is their lowest or highest byte.
+// Shorter spans (a glyph's row) go pixel by pixel: setting up the four-texel blend costs more there.
+static const int ImGui_ImplPixwerk_WhiteGroupMinimum = 16;
+
+// The byte of a word target without alpha that no colour names.
+static inline int ImGui_ImplPixwerk_UnusedByte(const ImGui_ImplPixwerk_FastFormat32& fast)
+{
+    return (6 - fast.RShift / 8 - fast.GShift / 8 - fast.BShift / 8);
+}
+
+// Word targets with alpha are the four 8888 built-ins: alpha is their lowest or highest byte. Of
+// the word targets without alpha, those whose unused byte is the lowest or highest come here too.
 static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_FastPixelAccess*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
 {
-    if (count < 4 || !ImGui_ImplPixwerk_HasByteChannels(target.Fast) || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
+    if (count < ImGui_ImplPixwerk_WhiteGroupMinimum || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
         return 0;
     ImU32* word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, x, y, 4));
-    if (target.Fast.AShift == 0)
-        return ImGui_ImplPixwerk_BlendTexelsWhite4<0>(target, texture, texels, offsets, count, word);
-    return ImGui_ImplPixwerk_BlendTexelsWhite4<3>(target, texture, texels, offsets, count, word);
+    if (ImGui_ImplPixwerk_HasByteChannels(target.Fast))
+        return target.Fast.AShift == 0 ? ImGui_ImplPixwerk_BlendTexelsWhite4<0, true>(target, texture, texels, offsets, count, word)
+                                       : ImGui_ImplPixwerk_BlendTexelsWhite4<3, true>(target, texture, texels, offsets, count, word);
+    if (!ImGui_ImplPixwerk_IsByteWordWithoutAlpha(target.Fast))
+        return 0;
+    const int unused = ImGui_ImplPixwerk_UnusedByte(target.Fast);
+    if (unused == 0)
+        return ImGui_ImplPixwerk_BlendTexelsWhite4<0, false>(target, texture, texels, offsets, count, word);
+    if (unused == 3)
+        return ImGui_ImplPixwerk_BlendTexelsWhite4<3, false>(target, texture, texels, offsets, count, word);
+    return 0;
 }
 #endif
 

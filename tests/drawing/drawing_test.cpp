@@ -3,6 +3,9 @@
 // Columns the triangle scan skipped without walking, so that the wide scenes can show they took that path.
 static long long GSkippedColumns = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(n) (GSkippedColumns += (n))
+// Pixels drawn by the several-at-a-time paths, so that the layout tests see them taken.
+static long long GGroupedPixels = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_GROUPED(n) (GGroupedPixels += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "drawing_support.h"
 
@@ -1193,6 +1196,7 @@ struct LayoutCase
     const char* Name;
     ImGui_ImplPixwerk_PixelFormat Format;
     ImGui_ImplPixwerk_TargetAccess Aligned, Unaligned;     // the access the driver must choose
+    bool Grouped;                                           // some scenes draw several pixels at a time on it
 };
 
 std::vector<ImU32> g_palette_calls;
@@ -1205,6 +1209,12 @@ ImU32 RecordPaletteCall(const ImGui_ImplPixwerk_PixelFormat*, ImU8 r, ImU8 g, Im
 
 const ImU32 kPalette16[16] = { 0xFF000000, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80808080, 0x00000000, 0x40FF8020,
                                0xFF7F7F7F, 0xC0102030, 0xFFFFFF00, 0x20FFFFFF, 0xFF3366CC, 0x7F00007F, 0xFF010101, 0xFFFEFEFE };
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+const bool kSSE2 = true;
+#else
+const bool kSSE2 = false;
+#endif
 
 std::vector<LayoutCase> LayoutCases()
 {
@@ -1220,16 +1230,17 @@ std::vector<LayoutCase> LayoutCases()
     typedef ImGui_ImplPixwerk_TargetAccess A;
     const A fast = ImGui_ImplPixwerk_TargetAccess_Fast, generic = ImGui_ImplPixwerk_TargetAccess_Generic;
     return {
-        { "XRGB8888", word(0xFF0000, 0xFF00, 0xFF, 16, 8, 0), fast, generic },
-        { "XBGR8888", word(0xFF, 0xFF00, 0xFF0000, 0, 8, 16), fast, generic },
-        { "RGBX8888", word(0xFF000000, 0xFF0000, 0xFF00, 24, 16, 8), fast, generic },
-        { "BGRX8888", word(0xFF00, 0xFF0000, 0xFF000000, 8, 16, 24), fast, generic },
-        { "RGB565", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), ImGui_ImplPixwerk_TargetAccess_RGB565, ImGui_ImplPixwerk_TargetAccess_RGB565 },
-        { "ARGB1555", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB1555), ImGui_ImplPixwerk_TargetAccess_ARGB1555, ImGui_ImplPixwerk_TargetAccess_ARGB1555 },
-        { "RGBA4444", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA4444), ImGui_ImplPixwerk_TargetAccess_RGBA4444, ImGui_ImplPixwerk_TargetAccess_RGBA4444 },
-        { "8-bit palette, nearest colour", nearest, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8 },
-        { "8-bit palette, alpha mask", with_alpha, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8 },
-        { "8-bit palette, program's mapping", program, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8 },
+        { "XRGB8888", word(0xFF0000, 0xFF00, 0xFF, 16, 8, 0), fast, generic, kSSE2 },
+        { "XBGR8888", word(0xFF, 0xFF00, 0xFF0000, 0, 8, 16), fast, generic, kSSE2 },
+        { "RGBX8888", word(0xFF000000, 0xFF0000, 0xFF00, 24, 16, 8), fast, generic, kSSE2 },
+        { "BGRX8888", word(0xFF00, 0xFF0000, 0xFF000000, 8, 16, 24), fast, generic, kSSE2 },
+        { "RXGB8888", word(0xFF, 0xFF0000, 0xFF000000, 0, 16, 24), fast, generic, false },   // the unused byte inside the word
+        { "RGB565", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), ImGui_ImplPixwerk_TargetAccess_RGB565, ImGui_ImplPixwerk_TargetAccess_RGB565, false },
+        { "ARGB1555", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB1555), ImGui_ImplPixwerk_TargetAccess_ARGB1555, ImGui_ImplPixwerk_TargetAccess_ARGB1555, false },
+        { "RGBA4444", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA4444), ImGui_ImplPixwerk_TargetAccess_RGBA4444, ImGui_ImplPixwerk_TargetAccess_RGBA4444, false },
+        { "8-bit palette, nearest colour", nearest, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8, false },
+        { "8-bit palette, alpha mask", with_alpha, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8, false },
+        { "8-bit palette, program's mapping", program, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8, false },
     };
 }
 
@@ -1266,7 +1277,7 @@ void DrawCommand(ImGui_ImplPixwerk_TargetAccess access, const Surface& target, c
     ImGui_ImplPixwerk_RenderCommand(access, target, texture, alpha_only, sc.Vertices, indices, cmd, sc.ClipRect.X0, sc.ClipRect.Y0, sc.ClipRect.X1, sc.ClipRect.Y1);
 }
 
-std::string RunLayoutScene(uint64_t seed, int case_index, int* changed)
+std::string RunLayoutScene(uint64_t seed, int case_index, int* changed, std::vector<long long>* grouped)
 {
     Rng rng(seed + 0x9E3779B97F4A7C15ull * (uint64_t)(case_index + 1));
     Scene sc = MakeScene(rng);
@@ -1309,8 +1320,11 @@ std::string RunLayoutScene(uint64_t seed, int case_index, int* changed)
         for (int x = 0; x < sc.TexWidth; x++)
             texture.Set(x, y, sc.Texels[y * sc.TexWidth + x]);
 
-    for (const LayoutCase& lc : LayoutCases())
+    const std::vector<LayoutCase> cases = LayoutCases();
+    grouped->resize(cases.size());
+    for (size_t case_i = 0; case_i < cases.size(); case_i++)
     {
+        const LayoutCase& lc = cases[case_i];
         const int offset = unaligned ? 1 + (int)(rng.Next() % 3) : 4;
         LayoutTarget chosen(&lc.Format, sc.Width, sc.Height, sc.Padding, offset), generic(&lc.Format, sc.Width, sc.Height, sc.Padding, offset);
         const ImGui_ImplPixwerk_TargetAccess access = ImGui_ImplPixwerk_ChooseTargetAccess(chosen.Info);
@@ -1340,7 +1354,9 @@ std::string RunLayoutScene(uint64_t seed, int case_index, int* changed)
             return where.str() + "the overlap was not seen";
 
         g_palette_calls.clear();
+        const long long grouped_before = GGroupedPixels;
         DrawCommand(access, chosen.Info, sc.TextureKind ? &chosen_tex : nullptr, sc);
+        (*grouped)[case_i] += GGroupedPixels - grouped_before;
         const std::vector<ImU32> chosen_calls = g_palette_calls;
         g_palette_calls.clear();
         DrawCommand(ImGui_ImplPixwerk_TargetAccess_Generic, generic.Info, sc.TextureKind ? &generic_tex : nullptr, sc);
@@ -1370,9 +1386,10 @@ TEST(FastAgainstGeneric, RandomScenesGiveIdenticalBytesOnEveryOtherTargetLayout)
     const int first = (int)EnvNumber("PIXWERK_DRAWING_FIRST", 0);
     const int cases = (int)EnvNumber("PIXWERK_DRAWING_CASES", 10000);
     int changed = 0;
+    std::vector<long long> grouped;
     for (int i = first; i < first + cases; i++)
     {
-        const std::string failure = RunLayoutScene(seed, i, &changed);
+        const std::string failure = RunLayoutScene(seed, i, &changed, &grouped);
         if (!failure.empty())
         {
             ADD_FAILURE() << "seed " << seed << ", scene " << i << ": " << failure << "\n  replay: PIXWERK_DRAWING_SEED=" << seed
@@ -1380,9 +1397,17 @@ TEST(FastAgainstGeneric, RandomScenesGiveIdenticalBytesOnEveryOtherTargetLayout)
             return;
         }
     }
-    if (cases >= 1000)   // not a replay: the scenes must actually draw, in most of the 10 layouts
+    if (cases >= 1000)   // not a replay: the scenes must actually draw, in most of the layouts
     {
         EXPECT_GT(changed, cases * 3);
+        const std::vector<LayoutCase> layouts = LayoutCases();
+        for (size_t i = 0; i < layouts.size(); i++)
+        {
+            if (layouts[i].Grouped)
+                EXPECT_GT(grouped[i], 1000) << layouts[i].Name << ": no pixels drawn several at a time";
+            else
+                EXPECT_EQ(grouped[i], 0) << layouts[i].Name << ": pixels drawn several at a time";
+        }
     }
 }
 
