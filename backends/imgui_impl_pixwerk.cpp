@@ -1057,8 +1057,22 @@ static void ImGui_ImplPixwerk_BlendRunFixedLayout(const ImGui_ImplPixwerk_Surfac
     }
 }
 
+// A shaded pixel of a triangle on a fixed layout: one direct call in place of the slots' three.
+static void ImGui_ImplPixwerk_BlendPixelFixedLayout(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    switch (target.FormatClass)
+    {
+    case ImGui_ImplPixwerk_FormatClass_RGB565:   ImGui_ImplPixwerk_BlendPixelCodec<ImGui_ImplPixwerk_CodecRGB565>(target, ImGui_ImplPixwerk_PixelAddress(target, x, y, 2), r, g, b, a); break;
+    case ImGui_ImplPixwerk_FormatClass_ARGB1555: ImGui_ImplPixwerk_BlendPixelCodec<ImGui_ImplPixwerk_CodecARGB1555>(target, ImGui_ImplPixwerk_PixelAddress(target, x, y, 2), r, g, b, a); break;
+    case ImGui_ImplPixwerk_FormatClass_RGBA4444: ImGui_ImplPixwerk_BlendPixelCodec<ImGui_ImplPixwerk_CodecRGBA4444>(target, ImGui_ImplPixwerk_PixelAddress(target, x, y, 2), r, g, b, a); break;
+    case ImGui_ImplPixwerk_FormatClass_Indexed:  ImGui_ImplPixwerk_BlendPixelCodec<ImGui_ImplPixwerk_CodecIndexed8>(target, ImGui_ImplPixwerk_PixelAddress(target, x, y, 1), r, g, b, a); break;
+    default:                                     ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a); break;
+    }
+}
+
 struct ImGui_ImplPixwerk_FixedLayoutTriangleAccess : ImGui_ImplPixwerk_GenericPixelAccess
 {
+    inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelFixedLayout(target, x, y, r, g, b, a); }
     static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
     {
         ImGui_ImplPixwerk_BlendRunFixedLayout(target, xs, xe, y, r, g, b, a);
