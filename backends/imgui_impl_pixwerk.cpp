@@ -2908,6 +2908,21 @@ static ImGui_ImplPixwerk_TargetAccess ImGui_ImplPixwerk_ChooseTargetAccess(const
     }
 }
 
+// Whether six indices whose first three are a, b, c (vertices p0, p1, p2) may form a rectangle.
+// Three distinct vertices of a rectangle sit at three of its corners, so two of them lie on one
+// side of its box and two on one of its top and bottom, each pair within detection's tolerance of
+// that side: fans and slanted fringes fail here at once, on the positions the triangle reads
+// anyway. Repeated vertices are left to detection.
+static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_MayStartQuad(const ImDrawIdx* idx, const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2)
+{
+    if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2])
+        return true;
+    const float near = 2e-4f;    // both lie within 1e-4 of the same side of the box: room to spare for rounding
+    const bool share_x = fabsf(p0.X - p1.X) <= near || fabsf(p1.X - p2.X) <= near || fabsf(p0.X - p2.X) <= near;
+    const bool share_y = fabsf(p0.Y - p1.Y) <= near || fabsf(p1.Y - p2.Y) <= near || fabsf(p0.Y - p2.Y) <= near;
+    return share_x && share_y;
+}
+
 // Six indices at a time as one rectangle where they form one, otherwise three at a time as triangles.
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
@@ -2917,7 +2932,11 @@ static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_Surfa
     ImGui_ImplPixwerk_Quad quad;
     for (ImU32 i = 0; i + 2 < cmd.ElemCount; )
     {
-        if (i + 5 < cmd.ElemCount && ImGui_ImplPixwerk_DetectQuad(vertices, indices, (int)cmd.VtxOffset, cmd.IdxOffset + i, &quad)
+        const ImDrawIdx* idx = indices + cmd.IdxOffset + i;
+        const ImGui_ImplPixwerk_RasterVertex& p0 = vertices[cmd.VtxOffset + (ImU32)idx[0]];
+        const ImGui_ImplPixwerk_RasterVertex& p1 = vertices[cmd.VtxOffset + (ImU32)idx[1]];
+        const ImGui_ImplPixwerk_RasterVertex& p2 = vertices[cmd.VtxOffset + (ImU32)idx[2]];
+        if (i + 5 < cmd.ElemCount && ImGui_ImplPixwerk_MayStartQuad(idx, p0, p1, p2) && ImGui_ImplPixwerk_DetectQuad(vertices, indices, (int)cmd.VtxOffset, cmd.IdxOffset + i, &quad)
             && (PixelAccess::IsFast ? ImGui_ImplPixwerk_TryRenderQuadFast(target, texture, alpha_only, quad, x0, y0, x1, y1)
                 : PixelAccess::IsCodec ? ImGui_ImplPixwerk_TryRenderQuad<PixelAccess>(target, texture, alpha_only, quad, x0, y0, x1, y1)
                 : ImGui_ImplPixwerk_TryRenderQuadGeneric(target, texture, alpha_only, quad, x0, y0, x1, y1)))
@@ -2925,10 +2944,6 @@ static void ImGui_ImplPixwerk_RenderCommandIndices(const ImGui_ImplPixwerk_Surfa
             i += 6;
             continue;
         }
-        const ImDrawIdx* idx = indices + cmd.IdxOffset + i;
-        const ImGui_ImplPixwerk_RasterVertex& p0 = vertices[cmd.VtxOffset + (ImU32)idx[0]];
-        const ImGui_ImplPixwerk_RasterVertex& p1 = vertices[cmd.VtxOffset + (ImU32)idx[1]];
-        const ImGui_ImplPixwerk_RasterVertex& p2 = vertices[cmd.VtxOffset + (ImU32)idx[2]];
         if (PixelAccess::IsFast)
             ImGui_ImplPixwerk_RenderTriangleFast(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
         else if (PixelAccess::IsCodec)

@@ -800,6 +800,64 @@ TEST(BenchPaths, TextureOnTheFramebufferIsReadPixelAfterPixel)
 
 
 //-----------------------------------------------------------------------------
+// Rectangle detection: the driver's early refusal never refuses a rectangle
+//-----------------------------------------------------------------------------
+
+// Groups of six indices over four vertices: boxes at every scale whose corners stray around the
+// tolerance, with repeated and swapped vertices, slanted quads, fans, and values that are not finite.
+TEST(BenchPaths, EarlyRefusalOnlyRefusesWhatDetectionRefuses)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const ImDrawIdx patterns[][6] = { { 0, 1, 2, 0, 2, 3 }, { 0, 1, 2, 2, 3, 0 }, { 2, 3, 0, 2, 0, 1 }, { 0, 1, 2, 1, 2, 3 }, { 0, 0, 1, 2, 3, 1 },
+                                      { 3, 1, 0, 2, 0, 1 }, { 0, 1, 1, 2, 3, 0 }, { 0, 2, 1, 3, 1, 2 } };
+    const unsigned seed = 4242u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float scales[] = { 1.0f, 64.0f, 1000.0f, 40000.0f, 3e6f };
+    int detected = 0, refused_early = 0;
+    for (int i = 0; i < 400000; i++)
+    {
+        const float scale = scales[rng() % 5];
+        const float x0 = (unit(rng) - 0.5f) * scale, y0 = (unit(rng) - 0.5f) * scale;
+        const float w = (rng() % 4 == 0) ? unit(rng) * 4e-4f : unit(rng) * scale * 0.1f + 1e-3f, h = (rng() % 4 == 0) ? unit(rng) * 4e-4f : unit(rng) * scale * 0.1f + 1e-3f;
+        Vertex v[4];
+        const float cx[4] = { x0, x0 + w, x0 + w, x0 }, cy[4] = { y0, y0, y0 + h, y0 + h };
+        for (int k = 0; k < 4; k++)
+        {
+            // Each coordinate on the corner, an ulp off, or straying up to 1.2e-4 either way.
+            const float* c[2] = { &cx[k], &cy[k] };
+            float* out[2] = { &v[k].X, &v[k].Y };
+            for (int axis = 0; axis < 2; axis++)
+            {
+                const int stray = (int)(rng() % 3);
+                *out[axis] = stray == 1 ? *c[axis] + (unit(rng) - 0.5f) * 2.4e-4f : stray == 2 ? nextafterf(*c[axis], (rng() & 1) ? inf : -inf) : *c[axis];
+            }
+            v[k].U = v[k].V = 0.0f;
+            v[k].R = v[k].G = v[k].B = v[k].A = 255.0f;
+        }
+        const int shape = (int)(rng() % 8);
+        if (shape == 1)     // a slanted quad, as the fringe of a line
+            for (int k = 0; k < 4; k++) { v[k].X += (float)k * scale * 0.01f; v[k].Y -= (float)(k ^ 1) * scale * 0.013f; }
+        if (shape == 2)     // two vertices at one position
+            v[rng() % 4] = v[rng() % 4];
+        if (shape == 3)
+            v[rng() % 4].X = (rng() & 1) ? nan : inf;
+        if (shape == 4)     // one corner moved along its edge
+            v[rng() % 4].Y += unit(rng) * h;
+        const ImDrawIdx* idx = patterns[rng() % IM_ARRAYSIZE(patterns)];
+        ImGui_ImplPixwerk_Quad quad;
+        const bool is_quad = ImGui_ImplPixwerk_DetectQuad(v, idx, 0, 0, &quad);
+        const bool may = ImGui_ImplPixwerk_MayStartQuad(idx, v[idx[0]], v[idx[1]], v[idx[2]]);
+        ASSERT_TRUE(may || !is_quad) << "seed " << seed << " case " << i << ": a rectangle was refused before detection";
+        detected += is_quad ? 1 : 0;
+        refused_early += may ? 0 : 1;
+    }
+    // Both answers must be common, or the comparison proves nothing.
+    EXPECT_GT(detected, 40000);
+    EXPECT_GT(refused_early, 40000);
+}
+
+//-----------------------------------------------------------------------------
 // Repeated additions in closed form against the additions themselves
 //-----------------------------------------------------------------------------
 
