@@ -1250,26 +1250,108 @@ static void ImGui_ImplPixwerk_SetupGradients(const ImGui_ImplPixwerk_RasterVerte
     out[5] = ImGui_ImplPixwerk_SetupGradient(p0.V, p1.V, p2.V, wx, wy, w);
 }
 
-// Eighteen multiply-adds per triangle are a good part of its set-up where the build cannot assume
-// a hardware multiply-add. A processor that has one gets a copy of the gradients compiled for it,
-// chosen at run time: the hardware and the emulation both give the fused result, so the same floats.
-#if defined(IMGUI_IMPL_PIXWERK_SSE2) && !defined(__FMA__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#define IMGUI_IMPL_PIXWERK_RUNTIME_FMA
-__attribute__((target("fma"))) static inline float ImGui_ImplPixwerk_WeightedSumFma(float c0, float c1, float c2, float a0, float a1, float a2)
+// A triangle's edge functions and attribute gradients, anchored at the centre of its box's first
+// pixel: e0 is the edge P1->P2, e1 P2->P0, e2 P0->P1, each multiplied by the winding sign.
+struct ImGui_ImplPixwerk_TriangleSetup
 {
-    return __builtin_fmaf(c2, a2, __builtin_fmaf(c0, a0, c1 * a1));
+    float                       EdgeDx[4], EdgeDy[4], EdgeRow[4];  // the fourth lane is unused
+    ImGui_ImplPixwerk_Gradient  Grads[6];                           // R, G, B, A, U, V
+};
+
+// The set-up as written; false for a triangle of zero area.
+static bool ImGui_ImplPixwerk_SetupTrianglePlain(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                 int xs, int ys, ImGui_ImplPixwerk_TriangleSetup* out)
+{
+    float area = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y);
+    if (area == 0.0f)
+        return false;
+    const float s = area < 0.0f ? -1.0f : 1.0f;
+    area = area * s;
+    float* e_dx = out->EdgeDx;
+    float* e_dy = out->EdgeDy;
+    float* e_row = out->EdgeRow;
+    e_dx[0] = (p1.Y - p2.Y) * s; e_dx[1] = (p2.Y - p0.Y) * s; e_dx[2] = (p0.Y - p1.Y) * s; e_dx[3] = 0.0f;
+    e_dy[0] = (p2.X - p1.X) * s; e_dy[1] = (p0.X - p2.X) * s; e_dy[2] = (p1.X - p0.X) * s; e_dy[3] = 0.0f;
+    const float inv = 1.0f / area;
+    const float w_dx[3] = { e_dx[0] * inv, e_dx[1] * inv, e_dx[2] * inv };
+    const float w_dy[3] = { e_dy[0] * inv, e_dy[1] * inv, e_dy[2] * inv };
+    const float px = (float)xs + 0.5f;
+    const float py = (float)ys + 0.5f;
+    e_row[0] = ImGui_ImplPixwerk_Edge(p1.X, p1.Y, p2.X, p2.Y, px, py) * s;
+    e_row[1] = ImGui_ImplPixwerk_Edge(p2.X, p2.Y, p0.X, p0.Y, px, py) * s;
+    e_row[2] = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, px, py) * s;
+    e_row[3] = 0.0f;
+    const float w[3] = { e_row[0] * inv, e_row[1] * inv, e_row[2] * inv };
+    ImGui_ImplPixwerk_SetupGradients(p0, p1, p2, w_dx, w_dy, w, out->Grads);
+    return true;
 }
 
-__attribute__((target("fma"))) static void ImGui_ImplPixwerk_SetupGradientsFma(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
-                                                                            const float* wx, const float* wy, const float* w, ImGui_ImplPixwerk_Gradient* out)
+// The set-up is a good part of a small triangle's cost where the build cannot assume a hardware
+// multiply-add. A processor that has one gets a copy compiled for it, chosen at run time, that
+// makes the same operations four lanes at a time: the four edge functions (the doubled area
+// first), then each gradient for R, G, B and A together and for U and V together. The hardware
+// and the emulation both give the fused result, so the same floats.
+#if defined(IMGUI_IMPL_PIXWERK_SSE2) && !defined(__FMA__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define IMGUI_IMPL_PIXWERK_RUNTIME_FMA
+#include <immintrin.h>
+
+// c0 * a0 + c1 * a1 + c2 * a2 in the order of the weighted sum, lane by lane.
+__attribute__((target("fma"))) static inline __m128 ImGui_ImplPixwerk_WeightedSum4(__m128 c0, __m128 c1, __m128 c2, __m128 a0, __m128 a1, __m128 a2)
 {
-    const float* a[6][3] = { { &p0.R, &p1.R, &p2.R }, { &p0.G, &p1.G, &p2.G }, { &p0.B, &p1.B, &p2.B }, { &p0.A, &p1.A, &p2.A }, { &p0.U, &p1.U, &p2.U }, { &p0.V, &p1.V, &p2.V } };
-    for (int k = 0; k < 6; k++)
+    return _mm_fmadd_ps(c2, a2, _mm_fmadd_ps(c0, a0, _mm_mul_ps(c1, a1)));
+}
+
+__attribute__((target("fma"))) static bool ImGui_ImplPixwerk_SetupTriangleFma(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                                            int xs, int ys, ImGui_ImplPixwerk_TriangleSetup* out)
+{
+    // Lanes: edge P0->P1 at P2 (the doubled area), then e0, e1, e2 at the first pixel's centre.
+    const float px = (float)xs + 0.5f;
+    const float py = (float)ys + 0.5f;
+    const __m128 ax = _mm_setr_ps(p0.X, p1.X, p2.X, p0.X), ay = _mm_setr_ps(p0.Y, p1.Y, p2.Y, p0.Y);
+    const __m128 bx = _mm_setr_ps(p1.X, p2.X, p0.X, p1.X), by = _mm_setr_ps(p1.Y, p2.Y, p0.Y, p1.Y);
+    const __m128 qx = _mm_setr_ps(p2.X, px, px, px), qy = _mm_setr_ps(p2.Y, py, py, py);
+    const __m128 edge = _mm_fmsub_ps(_mm_sub_ps(bx, ax), _mm_sub_ps(qy, ay), _mm_mul_ps(_mm_sub_ps(by, ay), _mm_sub_ps(qx, ax)));
+    float area = _mm_cvtss_f32(edge);
+    if (area == 0.0f)
+        return false;
+    const float s = area < 0.0f ? -1.0f : 1.0f;
+    area = area * s;
+    const __m128 sv = _mm_set1_ps(s);
+    // Lanes 1 to 3 to lanes 0 to 2; lane 3 then holds the area's lane and is not used.
+    const __m128 dx = _mm_mul_ps(_mm_sub_ps(ay, by), sv), dy = _mm_mul_ps(_mm_sub_ps(bx, ax), sv), row = _mm_mul_ps(edge, sv);
+    const __m128 e_dx = _mm_shuffle_ps(dx, dx, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128 e_dy = _mm_shuffle_ps(dy, dy, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128 e_row = _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 3, 2, 1));
+    _mm_storeu_ps(out->EdgeDx, e_dx);
+    _mm_storeu_ps(out->EdgeDy, e_dy);
+    _mm_storeu_ps(out->EdgeRow, e_row);
+    const __m128 inv = _mm_set1_ps(1.0f / area);
+    const __m128 w_dx = _mm_mul_ps(e_dx, inv), w_dy = _mm_mul_ps(e_dy, inv), w = _mm_mul_ps(e_row, inv);
+
+    // R, G, B, A of each vertex lie together; U and V too.
+    const __m128 c0 = _mm_loadu_ps(&p0.R), c1 = _mm_loadu_ps(&p1.R), c2 = _mm_loadu_ps(&p2.R);
+    float colour[3][4];
+    _mm_storeu_ps(colour[0], ImGui_ImplPixwerk_WeightedSum4(_mm_shuffle_ps(w_dx, w_dx, 0x00), _mm_shuffle_ps(w_dx, w_dx, 0x55), _mm_shuffle_ps(w_dx, w_dx, 0xAA), c0, c1, c2));
+    _mm_storeu_ps(colour[1], ImGui_ImplPixwerk_WeightedSum4(_mm_shuffle_ps(w_dy, w_dy, 0x00), _mm_shuffle_ps(w_dy, w_dy, 0x55), _mm_shuffle_ps(w_dy, w_dy, 0xAA), c0, c1, c2));
+    _mm_storeu_ps(colour[2], ImGui_ImplPixwerk_WeightedSum4(_mm_shuffle_ps(w, w, 0x00), _mm_shuffle_ps(w, w, 0x55), _mm_shuffle_ps(w, w, 0xAA), c0, c1, c2));
+    // U, V across and U, V down in one register; U, V at the start in another.
+    const __m128 t0 = _mm_setr_ps(p0.U, p0.V, p0.U, p0.V), t1 = _mm_setr_ps(p1.U, p1.V, p1.U, p1.V), t2 = _mm_setr_ps(p2.U, p2.V, p2.U, p2.V);
+    float steps[4], starts[4];
+    _mm_storeu_ps(steps, ImGui_ImplPixwerk_WeightedSum4(_mm_shuffle_ps(w_dx, w_dy, 0x00), _mm_shuffle_ps(w_dx, w_dy, 0x55), _mm_shuffle_ps(w_dx, w_dy, 0xAA), t0, t1, t2));
+    _mm_storeu_ps(starts, ImGui_ImplPixwerk_WeightedSum4(_mm_shuffle_ps(w, w, 0x00), _mm_shuffle_ps(w, w, 0x55), _mm_shuffle_ps(w, w, 0xAA), t0, t1, t2));
+    for (int k = 0; k < 4; k++)
     {
-        out[k].StepX = ImGui_ImplPixwerk_WeightedSumFma(wx[0], wx[1], wx[2], *a[k][0], *a[k][1], *a[k][2]);
-        out[k].StepY = ImGui_ImplPixwerk_WeightedSumFma(wy[0], wy[1], wy[2], *a[k][0], *a[k][1], *a[k][2]);
-        out[k].Start = ImGui_ImplPixwerk_WeightedSumFma(w[0], w[1], w[2], *a[k][0], *a[k][1], *a[k][2]);
+        out->Grads[k].StepX = colour[0][k];
+        out->Grads[k].StepY = colour[1][k];
+        out->Grads[k].Start = colour[2][k];
     }
+    for (int k = 0; k < 2; k++)
+    {
+        out->Grads[4 + k].StepX = steps[k];
+        out->Grads[4 + k].StepY = steps[2 + k];
+        out->Grads[4 + k].Start = starts[k];
+    }
+    return true;
 }
 
 static bool ImGui_ImplPixwerk_DetectFma()
@@ -1280,17 +1362,14 @@ static bool ImGui_ImplPixwerk_DetectFma()
 static const bool GImGui_ImplPixwerk_HasFma = ImGui_ImplPixwerk_DetectFma();
 #endif
 
-static inline void ImGui_ImplPixwerk_SetupTriangleGradients(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
-                                                            const float* wx, const float* wy, const float* w, ImGui_ImplPixwerk_Gradient* out)
+static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_SetupTriangle(const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
+                                                                     int xs, int ys, ImGui_ImplPixwerk_TriangleSetup* out)
 {
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_FMA
     if (GImGui_ImplPixwerk_HasFma)
-    {
-        ImGui_ImplPixwerk_SetupGradientsFma(p0, p1, p2, wx, wy, w, out);
-        return;
-    }
+        return ImGui_ImplPixwerk_SetupTriangleFma(p0, p1, p2, xs, ys, out);
 #endif
-    ImGui_ImplPixwerk_SetupGradients(p0, p1, p2, wx, wy, w, out);
+    return ImGui_ImplPixwerk_SetupTrianglePlain(p0, p1, p2, xs, ys, out);
 }
 
 // Least and greatest of three, starting from the first: a NaN there makes the box empty.
@@ -1809,29 +1888,13 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     if (xs > xe || ys > ye)
         return;
 
-    float area = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y);
-    if (area == 0.0f)
+    ImGui_ImplPixwerk_TriangleSetup setup;
+    if (!ImGui_ImplPixwerk_SetupTriangle(p0, p1, p2, xs, ys, &setup))
         return;
-    const float s = area < 0.0f ? -1.0f : 1.0f;
-    area = area * s;
-
-    // Edge steps: e0 is the edge P1->P2, e1 P2->P0, e2 P0->P1.
-    const float e_dx[3] = { (p1.Y - p2.Y) * s, (p2.Y - p0.Y) * s, (p0.Y - p1.Y) * s };
-    const float e_dy[3] = { (p2.X - p1.X) * s, (p0.X - p2.X) * s, (p1.X - p0.X) * s };
-    const float inv = 1.0f / area;
-    const float w_dx[3] = { e_dx[0] * inv, e_dx[1] * inv, e_dx[2] * inv };
-    const float w_dy[3] = { e_dy[0] * inv, e_dy[1] * inv, e_dy[2] * inv };
-
-    const float px = (float)xs + 0.5f;
-    const float py = (float)ys + 0.5f;
-    float e_row[3];
-    e_row[0] = ImGui_ImplPixwerk_Edge(p1.X, p1.Y, p2.X, p2.Y, px, py) * s;
-    e_row[1] = ImGui_ImplPixwerk_Edge(p2.X, p2.Y, p0.X, p0.Y, px, py) * s;
-    e_row[2] = ImGui_ImplPixwerk_Edge(p0.X, p0.Y, p1.X, p1.Y, px, py) * s;
-    const float w[3] = { e_row[0] * inv, e_row[1] * inv, e_row[2] * inv };
-
-    ImGui_ImplPixwerk_Gradient grads[6];
-    ImGui_ImplPixwerk_SetupTriangleGradients(p0, p1, p2, w_dx, w_dy, w, grads);
+    const float e_dx[3] = { setup.EdgeDx[0], setup.EdgeDx[1], setup.EdgeDx[2] };
+    const float e_dy[3] = { setup.EdgeDy[0], setup.EdgeDy[1], setup.EdgeDy[2] };
+    float e_row[3] = { setup.EdgeRow[0], setup.EdgeRow[1], setup.EdgeRow[2] };
+    const ImGui_ImplPixwerk_Gradient* grads = setup.Grads;
     ImGui_ImplPixwerk_Gradient grad_r = grads[0], grad_g = grads[1], grad_b = grads[2], grad_a = grads[3], grad_u = grads[4], grad_v = grads[5];
     const int wmax = texture ? texture->Width - 1 : 0;
     const int hmax = texture ? texture->Height - 1 : 0;

@@ -174,37 +174,52 @@ TEST(BenchPaths, GenericRunMatchesPixelByPixel)
 uint32_t Bits(float f) { uint32_t b; memcpy(&b, &f, 4); return b; }
 
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_FMA
-// The gradients compiled for a hardware multiply-add against the emulated ones, bit for bit.
-TEST(BenchPaths, GradientsWithHardwareMultiplyAddMatchTheEmulation)
+// The triangle set-up compiled for a hardware multiply-add against the emulated one, bit for bit:
+// edge steps, edge values at the first pixel and all six gradients, over triangles of every size
+// and position, both windings, and attributes from bytes to small and large floats.
+TEST(BenchPaths, TriangleSetUpWithHardwareMultiplyAddMatchesTheEmulation)
 {
     if (!GImGui_ImplPixwerk_HasFma)
         GTEST_SKIP() << "this processor has no multiply-add instruction";
-    std::mt19937 rng(77u);
-    std::uniform_real_distribution<float> weight(-3.0f, 3.0f), value(-300.0f, 300.0f);
-    for (int i = 0; i < 200000; i++)
+    const unsigned seed = 77u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), value(-300.0f, 300.0f);
+    int drawn = 0;
+    for (int i = 0; i < 300000; i++)
     {
         Vertex p[3];
+        const float scale = ldexpf(1.0f, (int)(rng() % 24) - 6), ox = unit(rng) * 4000.0f - 1000.0f, oy = unit(rng) * 4000.0f - 1000.0f;
         for (Vertex& v : p)
         {
-            v.X = v.Y = 0.0f;
+            v.X = i % 5 == 0 ? roundf(ox + unit(rng) * scale) + 0.5f : ox + unit(rng) * scale;
+            v.Y = oy + unit(rng) * scale;
             float* attr[6] = { &v.R, &v.G, &v.B, &v.A, &v.U, &v.V };
             for (float* a : attr)
-                *a = i % 4 == 0 ? (float)(rng() % 256) : value(rng);
+                *a = i % 4 == 0 ? (float)(rng() % 256) : i % 4 == 1 ? unit(rng) : value(rng);
         }
-        float w[3][3];
-        for (auto& row : w)
-            for (float& c : row)
-                c = i % 3 == 0 ? ldexpf(weight(rng), -(int)(rng() % 40)) : weight(rng);
-        ImGui_ImplPixwerk_Gradient hw[6], emulated[6];
-        ImGui_ImplPixwerk_SetupGradientsFma(p[0], p[1], p[2], w[0], w[1], w[2], hw);
-        ImGui_ImplPixwerk_SetupGradients(p[0], p[1], p[2], w[0], w[1], w[2], emulated);
+        if (i % 7 == 0)
+            p[2] = p[1];    // zero area
+        const int xs = (int)floorf(ImGui_ImplPixwerk_MinOf(p[0].X, p[1].X, p[2].X)), ys = (int)floorf(ImGui_ImplPixwerk_MinOf(p[0].Y, p[1].Y, p[2].Y));
+        ImGui_ImplPixwerk_TriangleSetup hw, emulated;
+        const bool hw_drawn = ImGui_ImplPixwerk_SetupTriangleFma(p[0], p[1], p[2], xs, ys, &hw);
+        ASSERT_EQ(hw_drawn, ImGui_ImplPixwerk_SetupTrianglePlain(p[0], p[1], p[2], xs, ys, &emulated)) << "seed " << seed << " case " << i;
+        if (!hw_drawn)
+            continue;
+        drawn++;
+        for (int k = 0; k < 3; k++)
+        {
+            ASSERT_EQ(Bits(hw.EdgeDx[k]), Bits(emulated.EdgeDx[k])) << "seed " << seed << " case " << i << " edge " << k;
+            ASSERT_EQ(Bits(hw.EdgeDy[k]), Bits(emulated.EdgeDy[k])) << "seed " << seed << " case " << i << " edge " << k;
+            ASSERT_EQ(Bits(hw.EdgeRow[k]), Bits(emulated.EdgeRow[k])) << "seed " << seed << " case " << i << " edge " << k;
+        }
         for (int k = 0; k < 6; k++)
         {
-            ASSERT_EQ(Bits(hw[k].Start), Bits(emulated[k].Start)) << "case " << i << " attribute " << k;
-            ASSERT_EQ(Bits(hw[k].StepX), Bits(emulated[k].StepX)) << "case " << i << " attribute " << k;
-            ASSERT_EQ(Bits(hw[k].StepY), Bits(emulated[k].StepY)) << "case " << i << " attribute " << k;
+            ASSERT_EQ(Bits(hw.Grads[k].Start), Bits(emulated.Grads[k].Start)) << "seed " << seed << " case " << i << " attribute " << k;
+            ASSERT_EQ(Bits(hw.Grads[k].StepX), Bits(emulated.Grads[k].StepX)) << "seed " << seed << " case " << i << " attribute " << k;
+            ASSERT_EQ(Bits(hw.Grads[k].StepY), Bits(emulated.Grads[k].StepY)) << "seed " << seed << " case " << i << " attribute " << k;
         }
     }
+    EXPECT_GT(drawn, 200000);
 }
 #endif
 
