@@ -1390,7 +1390,8 @@ static inline float ImGui_ImplPixwerk_MaxOf(float a, float b, float c)
 // Bounds of an attribute over the whole box, as the scan accumulates it: from its start value,
 // at most width - 1 column steps and height - 1 row steps, each addition rounding by at most half
 // an ulp of a value no larger than twice the attribute's reach. False when nothing can be said.
-static inline bool ImGui_ImplPixwerk_GradientBounds(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, float* out_lo, float* out_hi)
+template <typename Gradient>
+static inline bool ImGui_ImplPixwerk_GradientBounds(const Gradient& gradient, int width, int height, float* out_lo, float* out_hi)
 {
     const double start = (double)gradient.Start, step_x = fabs((double)gradient.StepX), step_y = fabs((double)gradient.StepY);
     const double drift = (double)(width - 1) * step_x + (double)(height - 1) * step_y;
@@ -1405,7 +1406,8 @@ static inline bool ImGui_ImplPixwerk_GradientBounds(const ImGui_ImplPixwerk_Grad
 }
 
 // True when an attribute converts to the same byte at every pixel of the box.
-static inline bool ImGui_ImplPixwerk_GradientConstantByte(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, ImU8* out)
+template <typename Gradient>
+static inline bool ImGui_ImplPixwerk_GradientConstantByte(const Gradient& gradient, int width, int height, ImU8* out)
 {
     float lo, hi;
     if (!ImGui_ImplPixwerk_GradientBounds(gradient, width, height, &lo, &hi))
@@ -1419,7 +1421,8 @@ static inline bool ImGui_ImplPixwerk_GradientConstantByte(const ImGui_ImplPixwer
 
 // True when a texture coordinate selects the same texel at every pixel of the box (Dear ImGui's
 // untextured shapes all sample its one white texel).
-static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const ImGui_ImplPixwerk_Gradient& gradient, int width, int height, int max_index, int* out)
+template <typename Gradient>
+static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const Gradient& gradient, int width, int height, int max_index, int* out)
 {
     float lo, hi;
     if (!ImGui_ImplPixwerk_GradientBounds(gradient, width, height, &lo, &hi))
@@ -1430,6 +1433,95 @@ static inline bool ImGui_ImplPixwerk_GradientConstantTexel(const ImGui_ImplPixwe
     *out = texel;
     return true;
 }
+
+// Which of R, G, B, A convert to one byte each all over the box (bits 0 to 3), with those bytes.
+// These and the three above are the reference of the checks in registers below (templates, so
+// that builds with those do not see unused functions).
+template <typename Gradient>
+static inline int ImGui_ImplPixwerk_ConstantBytesPlain(const Gradient* grads, int width, int height, ImU8* out)
+{
+    int mask = 0;
+    for (int k = 0; k < 4; k++)
+        mask |= ImGui_ImplPixwerk_GradientConstantByte(grads[k], width, height, &out[k]) ? 1 << k : 0;
+    return mask;
+}
+
+// Whether U and V select one texel all over the box, and which.
+template <typename Gradient>
+static inline bool ImGui_ImplPixwerk_ConstantTexelPlain(const Gradient& grad_u, const Gradient& grad_v, int width, int height, int wmax, int hmax, int* tx, int* ty)
+{
+    return ImGui_ImplPixwerk_GradientConstantTexel(grad_u, width, height, wmax, tx) && ImGui_ImplPixwerk_GradientConstantTexel(grad_v, width, height, hmax, ty);
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// GradientBounds of two gradients at once, the same double operations lane by lane: lower bounds
+// in lanes 0 and 1, upper bounds in lanes 2 and 3. Returns the lanes (bits 0 and 1) that hold bounds.
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_GradientBounds2(const ImGui_ImplPixwerk_Gradient& a, const ImGui_ImplPixwerk_Gradient& b, int width, int height, __m128* out)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    const __m128d abs_mask = _mm_castsi128_pd(_mm_srli_epi64(_mm_castpd_si128(magnitude), 1));
+    const __m128d start = _mm_setr_pd((double)a.Start, (double)b.Start);
+    const __m128d step_x = _mm_and_pd(_mm_setr_pd((double)a.StepX, (double)b.StepX), abs_mask);
+    const __m128d step_y = _mm_and_pd(_mm_setr_pd((double)a.StepY, (double)b.StepY), abs_mask);
+    const __m128d drift = _mm_add_pd(_mm_mul_pd(_mm_set1_pd((double)(width - 1)), step_x), _mm_mul_pd(_mm_set1_pd((double)(height - 1)), step_y));
+    const __m128d reach = _mm_add_pd(_mm_and_pd(start, abs_mask), drift);
+    const int ok = _mm_movemask_pd(_mm_cmplt_pd(reach, _mm_set1_pd(1e30)));     // ordered: NaN fails
+    const __m128d per_addition = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), reach), _mm_set1_pd(1.0 / 8388608.0)), _mm_set1_pd(1e-45));
+    const __m128d rounding = _mm_mul_pd(_mm_set1_pd((double)(width + height)), per_addition);
+    const __m128 lo = _mm_cvtpd_ps(_mm_sub_pd(_mm_sub_pd(start, drift), rounding));
+    const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(start, drift), rounding));
+    *out = _mm_movelh_ps(lo, hi);
+    return (double)width + (double)height > 1048576.0 ? 0 : ok;
+}
+
+// ClampByte of four values.
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_ClampByte4(__m128 v)
+{
+    const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+    const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));     // NaN is not
+    const __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(255.0f)));
+    const __m128i byte = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(255)), _mm_andnot_si128(full, rounded));
+    return _mm_and_si128(positive, byte);
+}
+
+// ConstantBytesPlain with the four channels side by side.
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_ConstantBytes(const ImGui_ImplPixwerk_Gradient* grads, int width, int height, ImU8* out)
+{
+    __m128 rg, ba;
+    const int ok = ImGui_ImplPixwerk_GradientBounds2(grads[0], grads[1], width, height, &rg) | (ImGui_ImplPixwerk_GradientBounds2(grads[2], grads[3], width, height, &ba) << 2);
+    const __m128i lo = ImGui_ImplPixwerk_ClampByte4(_mm_shuffle_ps(rg, ba, _MM_SHUFFLE(1, 0, 1, 0)));
+    const __m128i hi = ImGui_ImplPixwerk_ClampByte4(_mm_shuffle_ps(rg, ba, _MM_SHUFFLE(3, 2, 3, 2)));
+    const int mask = ok & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)));
+    int bytes[4];
+    _mm_storeu_si128((__m128i*)bytes, lo);
+    for (int k = 0; k < 4; k++)
+        if (mask & (1 << k))
+            out[k] = (ImU8)bytes[k];
+    return mask;
+}
+
+// ConstantTexelPlain with both bounds of U and V found together.
+static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_ConstantTexel(const ImGui_ImplPixwerk_Gradient& grad_u, const ImGui_ImplPixwerk_Gradient& grad_v, int width, int height, int wmax, int hmax, int* tx, int* ty)
+{
+    __m128 bounds;
+    if (ImGui_ImplPixwerk_GradientBounds2(grad_u, grad_v, width, height, &bounds) != 3)
+        return false;
+    float b[4];
+    _mm_storeu_ps(b, bounds);
+    const int u = ImGui_ImplPixwerk_TexelIndex(b[0], wmax), v = ImGui_ImplPixwerk_TexelIndex(b[1], hmax);
+    if (ImGui_ImplPixwerk_TexelIndex(b[2], wmax) != u || ImGui_ImplPixwerk_TexelIndex(b[3], hmax) != v)
+        return false;
+    *tx = u;
+    *ty = v;
+    return true;
+}
+#else
+static inline int ImGui_ImplPixwerk_ConstantBytes(const ImGui_ImplPixwerk_Gradient* grads, int width, int height, ImU8* out) { return ImGui_ImplPixwerk_ConstantBytesPlain(grads, width, height, out); }
+static inline bool ImGui_ImplPixwerk_ConstantTexel(const ImGui_ImplPixwerk_Gradient& grad_u, const ImGui_ImplPixwerk_Gradient& grad_v, int width, int height, int wmax, int hmax, int* tx, int* ty)
+{
+    return ImGui_ImplPixwerk_ConstantTexelPlain(grad_u, grad_v, width, height, wmax, hmax, tx, ty);
+}
+#endif
 
 // A colour channel that converts to the same byte all over the box, replaced by that byte with
 // no steps: every pixel still gets the same byte, and nothing needs carrying along a row.
@@ -1905,10 +1997,11 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     // in their box: shade once, then only the edge values are walked and each row's run filled.
     const int box_w = xe - xs + 1, box_h = ye - ys + 1;
     int fixed_tx = 0, fixed_ty = 0;
-    const bool fixed_texel = texture == nullptr || (ImGui_ImplPixwerk_CanReadTexelsAhead(*texture) && ImGui_ImplPixwerk_GradientConstantTexel(grad_u, box_w, box_h, wmax, &fixed_tx) && ImGui_ImplPixwerk_GradientConstantTexel(grad_v, box_w, box_h, hmax, &fixed_ty));
-    ImU8 fr = 0, fg = 0, fb = 0, fa = 0;
-    const bool const_r = ImGui_ImplPixwerk_GradientConstantByte(grad_r, box_w, box_h, &fr), const_g = ImGui_ImplPixwerk_GradientConstantByte(grad_g, box_w, box_h, &fg);
-    const bool const_b = ImGui_ImplPixwerk_GradientConstantByte(grad_b, box_w, box_h, &fb), const_a = ImGui_ImplPixwerk_GradientConstantByte(grad_a, box_w, box_h, &fa);
+    const bool fixed_texel = texture == nullptr || (ImGui_ImplPixwerk_CanReadTexelsAhead(*texture) && ImGui_ImplPixwerk_ConstantTexel(grad_u, grad_v, box_w, box_h, wmax, hmax, &fixed_tx, &fixed_ty));
+    ImU8 fixed[4] = { 0, 0, 0, 0 };
+    const int const_mask = ImGui_ImplPixwerk_ConstantBytes(grads, box_w, box_h, fixed);
+    ImU8 fr = fixed[0], fg = fixed[1], fb = fixed[2], fa = fixed[3];
+    const bool const_r = (const_mask & 1) != 0, const_g = (const_mask & 2) != 0, const_b = (const_mask & 4) != 0, const_a = (const_mask & 8) != 0;
     if (fixed_texel && const_r && const_g && const_b && const_a)
     {
         if (texture)

@@ -223,6 +223,53 @@ TEST(BenchPaths, TriangleSetUpWithHardwareMultiplyAddMatchesTheEmulation)
 }
 #endif
 
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// The per-triangle constant checks side by side in registers against one channel at a time:
+// colours at and between byte boundaries, steps from none to large, boxes up to the size limit,
+// values that are not finite.
+TEST(BenchPaths, ConstantChecksInRegistersMatchThePlainChecks)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float specials[] = { 0.0f, -0.0f, 0.5f, 0.49999997f, 254.5f, 254.49998f, 255.0f, 1e30f, -1e30f, 1e-40f, nan, inf, -inf };
+    const unsigned seed = 515u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int constant_channels = 0, varying_channels = 0, constant_texels = 0;
+    for (int i = 0; i < 300000; i++)
+    {
+        ImGui_ImplPixwerk_Gradient g[6];
+        for (ImGui_ImplPixwerk_Gradient& gr : g)
+        {
+            const int kind = (int)(rng() % 6);
+            gr.Start = kind == 0 ? specials[rng() % IM_ARRAYSIZE(specials)] : kind == 1 ? (float)(rng() % 256) + 0.5f - ldexpf(unit(rng), -(int)(rng() % 30)) : unit(rng) * 300.0f - 20.0f;
+            const float step_scale = ldexpf(1.0f, -(int)(rng() % 40));
+            gr.StepX = kind == 2 ? specials[rng() % IM_ARRAYSIZE(specials)] : (unit(rng) - 0.5f) * step_scale;
+            gr.StepY = rng() % 3 == 0 ? 0.0f : (unit(rng) - 0.5f) * step_scale;
+        }
+        const int width = rng() % 50 == 0 ? 1048000 + (int)(rng() % 1000) : 1 + (int)(rng() % 2000), height = 1 + (int)(rng() % 1200);
+        ImU8 plain[4] = { 1, 2, 3, 4 }, fast[4] = { 1, 2, 3, 4 };
+        const int plain_mask = ImGui_ImplPixwerk_ConstantBytesPlain(g, width, height, plain);
+        ASSERT_EQ(ImGui_ImplPixwerk_ConstantBytes(g, width, height, fast), plain_mask) << "seed " << seed << " case " << i;
+        ASSERT_EQ(memcmp(plain, fast, 4), 0) << "seed " << seed << " case " << i;
+        for (int k = 0; k < 4; k++)
+            (plain_mask & (1 << k) ? constant_channels : varying_channels)++;
+        const int wmax = (int)(rng() % 600), hmax = (int)(rng() % 600);
+        int ptx = -1, pty = -1, ftx = -1, fty = -1;
+        const bool plain_texel = ImGui_ImplPixwerk_ConstantTexelPlain(g[4], g[5], width, height, wmax, hmax, &ptx, &pty);
+        ASSERT_EQ(ImGui_ImplPixwerk_ConstantTexel(g[4], g[5], width, height, wmax, hmax, &ftx, &fty), plain_texel) << "seed " << seed << " case " << i;
+        if (plain_texel)
+        {
+            ASSERT_EQ(ftx, ptx) << "seed " << seed << " case " << i;
+            ASSERT_EQ(fty, pty) << "seed " << seed << " case " << i;
+            constant_texels++;
+        }
+    }
+    EXPECT_GT(constant_channels, 100000);
+    EXPECT_GT(varying_channels, 100000);
+    EXPECT_GT(constant_texels, 10000);
+}
+#endif
+
 //-----------------------------------------------------------------------------
 // Triangles: the rasteriser as its plainest, pixel after pixel, as reference
 //-----------------------------------------------------------------------------
