@@ -919,7 +919,13 @@ struct ImGui_ImplPixwerk_CodecIndexed8
 {
     enum { Bytes = 1 };
     static inline void Unpack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32 raw, ImU8* r, ImU8* g, ImU8* b, ImU8* a) { ImGui_ImplPixwerk_UnpackIndexed(target.Format, raw, r, g, b, a); }
-    static inline ImU32 Pack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { return ImGui_ImplPixwerk_PackIndexedSurface(target, r, g, b, a); }
+    static inline ImU32 Pack(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+    {
+        const ImGui_ImplPixwerk_PixelFormat* format = target.Format;
+        if (format->MapPaletteColor)
+            return format->MapPaletteColor(format, r, g, b, a);
+        return ImGui_ImplPixwerk_PackIndexedSurface(target, r, g, b, a);
+    }
 };
 
 // Raw access of ImGui_ImplPixwerk_ReadPixelRaw and ImGui_ImplPixwerk_WritePixelRaw for 1 or 2 bytes.
@@ -984,12 +990,15 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendPixelCodec(const Im
 // order, but the blend before it is done once per stored index.
 static void ImGui_ImplPixwerk_BlendRunMappedByProgram(const ImGui_ImplPixwerk_SurfaceInfo& target, unsigned char* pixel, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
+    // Local copies: each byte stored could alias the records they come from.
     const ImGui_ImplPixwerk_PixelFormat* format = target.Format;
+    ImU32 (*const map)(const ImGui_ImplPixwerk_PixelFormat*, ImU8, ImU8, ImU8, ImU8) = format->MapPaletteColor;
+    const bool has_alpha = target.HasAlpha;
     if (a == 255)
     {
         IMGUI_IMPL_PIXWERK_COUNT_STORED(count);
         for (int i = 0; i < count; i++)
-            pixel[i] = (unsigned char)format->MapPaletteColor(format, r, g, b, 255);
+            pixel[i] = (unsigned char)map(format, r, g, b, 255);
         return;
     }
     IMGUI_IMPL_PIXWERK_COUNT_BLENDED(count);
@@ -1002,10 +1011,10 @@ static void ImGui_ImplPixwerk_BlendRunMappedByProgram(const ImGui_ImplPixwerk_Su
         {
             ImU8 dr, dg, db, da;
             ImGui_ImplPixwerk_UnpackIndexed(format, in, &dr, &dg, &db, &da);
-            ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, target.HasAlpha, &or_, &og, &ob, &oa);
+            ImGui_ImplPixwerk_BlendChannels(r, g, b, a, dr, dg, db, da, has_alpha, &or_, &og, &ob, &oa);
             last_in = in;
         }
-        pixel[i] = (unsigned char)format->MapPaletteColor(format, or_, og, ob, oa);
+        pixel[i] = (unsigned char)map(format, or_, og, ob, oa);
     }
 }
 
@@ -2299,7 +2308,7 @@ static void ImGui_ImplPixwerk_ScanTexturedRectInOrder(const ImGui_ImplPixwerk_Su
 }
 
 // Texel columns the walk below keeps at a time (8 bytes each, on the stack); longer rows take several passes.
-static const int ImGui_ImplPixwerk_TexelColumnChunk = 512;
+static const int ImGui_ImplPixwerk_TexelColumnChunk = 1024;
 
 // Four texels at a time of an opaque white colour: only the fast target with an 8888 texture has
 // them (see below); everything else goes one pixel after the other.

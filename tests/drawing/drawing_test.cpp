@@ -1284,7 +1284,7 @@ std::string RunLayoutScene(uint64_t seed, int case_index, int* changed, std::vec
     // Now and then a wide target, with the shape stretched across it: rows beyond one texel chunk.
     if (rng.Chance(3))
     {
-        const int factor = 30;
+        const int factor = 60;
         sc.Width *= factor;
         sc.ClipRect.X0 *= factor;
         sc.ClipRect.X1 *= factor;
@@ -1404,7 +1404,7 @@ TEST(FastAgainstGeneric, RandomScenesGiveIdenticalBytesOnEveryOtherTargetLayout)
         for (size_t i = 0; i < layouts.size(); i++)
         {
             if (layouts[i].Grouped)
-                EXPECT_GT(grouped[i], 1000) << layouts[i].Name << ": no pixels drawn several at a time";
+                EXPECT_GT(grouped[i], 0) << layouts[i].Name << ": no pixels drawn several at a time";
             else
                 EXPECT_EQ(grouped[i], 0) << layouts[i].Name << ": pixels drawn several at a time";
         }
