@@ -2485,14 +2485,93 @@ static void ImGui_ImplPixwerk_BlendTexelsWhiteCodec(const ImGui_ImplPixwerk_Surf
     }
 }
 
+// Groups of texels ahead of the pixel-by-pixel codec loop: only RGB565 has them (below).
+template <typename Codec>
+static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(Codec*, const ImGui_ImplPixwerk_SurfaceInfo&, const unsigned char*, const ImS64*, int, unsigned char*)
+{
+    return 0;
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// The quotient of each 16-bit lane by a constant divisor, as a product's high half and a shift;
+// the caller keeps the lanes in the range where that is exact.
+static inline __m128i ImGui_ImplPixwerk_DivideLanes(__m128i x, int magic, int shift)
+{
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)magic)), shift);
+}
+
+// Mul255 in 32-bit lanes of bytes: the product fits the low 16 bits, every step after it the lane.
+static inline __m128i ImGui_ImplPixwerk_Mul255Lanes(__m128i x, __m128i y)
+{
+    const __m128i t = _mm_add_epi32(_mm_mullo_epi16(x, y), _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+}
+
+// ExpandBits and CompressBits for the widths of RGB565, four 32-bit lanes at a time. Their
+// divisions by 31, 63 and 255 become high products (8457 >> 2 for v * 255 + 15 up to 7920,
+// 16645 >> 4 up to 16096, 32897 >> 7 for any 16-bit value), exact over the ranges used here.
+static inline __m128i ImGui_ImplPixwerk_ExpandLanes5(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi32(_mm_mullo_epi16(v, _mm_set1_epi32(255)), _mm_set1_epi32(15)), 8457, 2); }
+static inline __m128i ImGui_ImplPixwerk_ExpandLanes6(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi32(_mm_mullo_epi16(v, _mm_set1_epi32(255)), _mm_set1_epi32(31)), 16645, 4); }
+static inline __m128i ImGui_ImplPixwerk_CompressLanes(__m128i c, int m) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi32(_mm_mullo_epi16(c, _mm_set1_epi32(m)), _mm_set1_epi32(127)), 32897, 7); }
+
+// Four RGB565 pixels at a time: the texel's bytes blended with the expanded pixel as Mul255(c, a)
+// + Mul255(d, 255 - a), then narrowed, as the codec does pixel by pixel. Alpha 255 gives the texel
+// narrowed, and pixels under texels of alpha 0 are left as they are.
+static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(ImGui_ImplPixwerk_CodecRGB565*, const ImGui_ImplPixwerk_SurfaceInfo& texture, const unsigned char* texels, const ImS64* offsets, int count, unsigned char* pixel)
+{
+    if (count < ImGui_ImplPixwerk_WhiteGroupMinimum || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
+        return 0;
+    const ImGui_ImplPixwerk_FastFormat32& tf = texture.Fast;
+    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF);
+    const __m128i rs = _mm_cvtsi32_si128(tf.RShift), gs = _mm_cvtsi32_si128(tf.GShift), bs = _mm_cvtsi32_si128(tf.BShift), as = _mm_cvtsi32_si128(tf.AShift);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, pixel += 8)
+    {
+        ImU32 raw[4];
+        for (int k = 0; k < 4; k++)
+            memcpy(&raw[k], texels + offsets[i + k], 4);
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
+        IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
+        IMGUI_IMPL_PIXWERK_COUNT_GROUPED(4);
+        const __m128i t = _mm_loadu_si128((const __m128i*)(const void*)raw);
+        const __m128i a = _mm_and_si128(_mm_srl_epi32(t, as), byte);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF)
+            continue;
+        __m128i r = _mm_and_si128(_mm_srl_epi32(t, rs), byte), g = _mm_and_si128(_mm_srl_epi32(t, gs), byte), b = _mm_and_si128(_mm_srl_epi32(t, bs), byte);
+        __m128i d = zero;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, byte)) != 0xFFFF)
+        {
+            d = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)(const void*)pixel), zero);
+            const __m128i ia = _mm_sub_epi32(byte, a);
+            const __m128i dr = ImGui_ImplPixwerk_ExpandLanes5(_mm_srli_epi32(d, 11));
+            const __m128i dg = ImGui_ImplPixwerk_ExpandLanes6(_mm_and_si128(_mm_srli_epi32(d, 5), _mm_set1_epi32(0x3F)));
+            const __m128i db = ImGui_ImplPixwerk_ExpandLanes5(_mm_and_si128(d, _mm_set1_epi32(0x1F)));
+            r = _mm_add_epi32(ImGui_ImplPixwerk_Mul255Lanes(r, a), ImGui_ImplPixwerk_Mul255Lanes(dr, ia));
+            g = _mm_add_epi32(ImGui_ImplPixwerk_Mul255Lanes(g, a), ImGui_ImplPixwerk_Mul255Lanes(dg, ia));
+            b = _mm_add_epi32(ImGui_ImplPixwerk_Mul255Lanes(b, a), ImGui_ImplPixwerk_Mul255Lanes(db, ia));
+        }
+        __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ImGui_ImplPixwerk_CompressLanes(r, 31), 11), _mm_slli_epi32(ImGui_ImplPixwerk_CompressLanes(g, 63), 5)),
+                                   ImGui_ImplPixwerk_CompressLanes(b, 31));
+        out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
+        // Lanes below 0x10000, sign-extended from 16 bits so that the saturating pack keeps them.
+        out = _mm_srai_epi32(_mm_slli_epi32(out, 16), 16);
+        _mm_storel_epi64((__m128i*)(void*)pixel, _mm_packs_epi32(out, out));
+    }
+    return i;
+}
+#endif
+
 template <typename Codec>
 static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixelAccess<Codec>*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
 {
+    const int done = ImGui_ImplPixwerk_BlendTexelsWhiteGroups((Codec*)nullptr, texture, texels, offsets, count, ImGui_ImplPixwerk_PixelAddress(target, x, y, Codec::Bytes));
     if (ImGui_ImplPixwerk_CallsProgramPalette(target))
-        ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, true>(target, texture, texels, offsets, count, x, y);
+        ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, true>(target, texture, texels, offsets + done, count - done, x + done, y);
     else
-        ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, false>(target, texture, texels, offsets, count, x, y);
+        ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, false>(target, texture, texels, offsets + done, count - done, x + done, y);
     return count;
 }
 

@@ -8,6 +8,9 @@ static long long GSkippedColumns = 0;
 // Rows sent to the closed form without the short walk, on the guess from the row above.
 static long long GUnwalkedRows = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS(n) (GUnwalkedRows += (n))
+// Pixels drawn by the several-at-a-time paths.
+static long long GGroupedPixels = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_GROUPED(n) (GGroupedPixels += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -590,7 +593,10 @@ TEST(BenchPaths, TexturedFillCachedColumnsMatchPlainFill)
     const ImGui_ImplPixwerk_PixelFormat* targets[] = {
         Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888),
         Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ABGR8888), &kXRGB8888,
+        Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565),
     };
+    // Pixels drawn several at a time, per target; the words without alpha and RGB565 must have some.
+    long long grouped[IM_ARRAYSIZE(targets)] = {};
     const unsigned seed = 4711u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 44.0f), unit(-0.2f, 1.2f);
@@ -602,10 +608,11 @@ TEST(BenchPaths, TexturedFillCachedColumnsMatchPlainFill)
         for (size_t i = 0; i < texture.Storage.size() * 4; i++)
             if (rng() % 3 == 0)
                 texture.Bytes()[i] = (rng() % 2) ? 0 : 255;
-        for (const ImGui_ImplPixwerk_PixelFormat* format : targets)
+        for (int target_i = 0; target_i < IM_ARRAYSIZE(targets); target_i++)
             for (const UV& uv : uvs)
                 for (int i = 0; i < 60; i++)
                 {
+                    const ImGui_ImplPixwerk_PixelFormat* format = targets[target_i];
                     const bool wide = i % 10 == 0;     // rows longer than the cached columns
                     const int w = wide ? 1300 : 48, h = wide ? 3 : 48;
                     float l = wide ? -3.3f : pos(rng), t = wide ? -0.7f : pos(rng);
@@ -639,20 +646,38 @@ TEST(BenchPaths, TexturedFillCachedColumnsMatchPlainFill)
                     Canvas got(w, h, format), want(w, h, format);
                     got.Randomise(rng, false);
                     want.Storage = got.Storage;
+                    // The access the frame driver takes for the target; the other layouts against the slots.
+                    const ImGui_ImplPixwerk_TargetAccess access = ImGui_ImplPixwerk_ChooseTargetAccess(got.Info);
+                    const long long grouped_before = GGroupedPixels;
                     if (got.Info.UseFastPath)
                     {
                         ImGui_ImplPixwerk_RenderTexturedRectFast(got.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
                         PlainTexturedFill<ImGui_ImplPixwerk_FastPixelAccess>(want.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                    }
+                    else if (access == ImGui_ImplPixwerk_TargetAccess_Fast)
+                    {
+                        ImGui_ImplPixwerk_RenderTexturedRect<ImGui_ImplPixwerk_FastPixelAccess>(got.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                        PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                    }
+                    else if (access == ImGui_ImplPixwerk_TargetAccess_RGB565)
+                    {
+                        ImGui_ImplPixwerk_RenderTexturedRect<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecRGB565> >(got.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
+                        PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
                     }
                     else
                     {
                         ImGui_ImplPixwerk_RenderTexturedRectGeneric(got.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
                         PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, kind >= 1, quad, cx0, cy0, cx1, cy1);
                     }
+                    grouped[target_i] += GGroupedPixels - grouped_before;
                     ASSERT_EQ(got.Snapshot(), want.Snapshot()) << "seed " << seed << " kind " << kind << " target bytes " << format->BitsPerPixel
                         << " masks " << format->RMask << " uv " << uv.Name << " case " << i;
                 }
     }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    for (int target_i = 0; target_i < IM_ARRAYSIZE(targets); target_i++)
+        EXPECT_GT(grouped[target_i], 10000) << "target " << target_i << ": no pixels drawn several at a time";
+#endif
 }
 
 // A program's palette callback sees the colours it maps in the order pixels are visited: rows

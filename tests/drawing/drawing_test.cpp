@@ -1235,7 +1235,7 @@ std::vector<LayoutCase> LayoutCases()
         { "RGBX8888", word(0xFF000000, 0xFF0000, 0xFF00, 24, 16, 8), fast, generic, kSSE2 },
         { "BGRX8888", word(0xFF00, 0xFF0000, 0xFF000000, 8, 16, 24), fast, generic, kSSE2 },
         { "RXGB8888", word(0xFF, 0xFF0000, 0xFF000000, 0, 16, 24), fast, generic, false },   // the unused byte inside the word
-        { "RGB565", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), ImGui_ImplPixwerk_TargetAccess_RGB565, ImGui_ImplPixwerk_TargetAccess_RGB565, false },
+        { "RGB565", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), ImGui_ImplPixwerk_TargetAccess_RGB565, ImGui_ImplPixwerk_TargetAccess_RGB565, kSSE2 },
         { "ARGB1555", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB1555), ImGui_ImplPixwerk_TargetAccess_ARGB1555, ImGui_ImplPixwerk_TargetAccess_ARGB1555, false },
         { "RGBA4444", *Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA4444), ImGui_ImplPixwerk_TargetAccess_RGBA4444, ImGui_ImplPixwerk_TargetAccess_RGBA4444, false },
         { "8-bit palette, nearest colour", nearest, ImGui_ImplPixwerk_TargetAccess_Indexed8, ImGui_ImplPixwerk_TargetAccess_Indexed8, false },
