@@ -83,6 +83,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS
 #define IMGUI_IMPL_PIXWERK_COUNT_UNWALKED_ROWS(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP
+#define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -1706,6 +1709,124 @@ static inline float ImGui_ImplPixwerk_RepeatAdd(float value, float step, int cou
     return value;
 }
 
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// Several values, each with its own count, given the same step: the closed form of AddRepeated
+// made one binade per round for four values to a register, two registers at a time, so that the
+// serial chains of several rows overlap. A lane crosses its binade in closed form where
+// AddRepeated's rounded move applies (a normal value below the top binade, the step one to 25
+// binades below it, not a tie from an odd ulp); anywhere else it makes one plain addition per
+// round. The move is the step in ulps rounded to nearest even, as the additions round. The
+// division by the move is done in float: a quotient of integers below 2^23 that is not whole lies
+// at least 1/move below the next integer, farther than the float spacing there, so the rounded
+// quotient truncates to the integer quotient. Lanes still counting after a few rounds finish one
+// by one.
+static const int ImGui_ImplPixwerk_LockstepRounds = 24;
+
+struct ImGui_ImplPixwerk_LockstepStep
+{
+    __m128 Step, StepMant;
+    __m128i StepScale, StepSign;
+};
+
+static IMGUI_IMPL_PIXWERK_INLINE ImGui_ImplPixwerk_LockstepStep ImGui_ImplPixwerk_SetupLockstepStep(float step)
+{
+    const ImU32 step_bits = ImGui_ImplPixwerk_FloatBits(step);
+    const int step_exp = (int)((step_bits >> 23) & 0xFF);
+    ImGui_ImplPixwerk_LockstepStep out;
+    out.Step = _mm_set1_ps(step);
+    out.StepMant = _mm_set1_ps((float)((step_bits & 0x7FFFFFu) | (step_exp != 0 ? 0x800000u : 0u)));
+    out.StepScale = _mm_set1_epi32(step_exp != 0 ? step_exp : 1);
+    out.StepSign = _mm_set1_epi32((int)(step_bits & 0x80000000u));
+    return out;
+}
+
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+// One round for four lanes; returns the lanes that were still counting.
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_LockstepRound(const ImGui_ImplPixwerk_LockstepStep& st, __m128i* bits_io, __m128i* left_io)
+{
+    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
+    const __m128i bits = *bits_io, left = *left_io;
+    const __m128i active = _mm_cmpgt_epi32(left, zero);
+    const __m128i exp = _mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF));
+    const __m128i shift = _mm_sub_epi32(exp, st.StepScale);
+    __m128i closed = _mm_and_si128(_mm_cmpgt_epi32(exp, zero), _mm_cmplt_epi32(exp, _mm_set1_epi32(254)));
+    closed = _mm_and_si128(closed, _mm_and_si128(_mm_cmpgt_epi32(shift, zero), _mm_cmplt_epi32(shift, _mm_set1_epi32(26))));
+    // The step in ulps of the value's binade: exact, as a power of two scales it.
+    const __m128i safe_shift = ImGui_ImplPixwerk_Select(closed, shift, one);
+    const __m128 ulps = _mm_mul_ps(st.StepMant, _mm_castsi128_ps(_mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(127), safe_shift), 23)));
+    const __m128i move = _mm_cvtps_epi32(ulps);
+    const __m128 move_f = _mm_cvtepi32_ps(move);
+    const __m128 off = _mm_and_ps(_mm_sub_ps(ulps, move_f), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128i q = _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x800000));
+    const __m128i tie_from_odd = _mm_and_si128(_mm_castps_si128(_mm_cmpeq_ps(off, _mm_set1_ps(0.5f))), _mm_cmpeq_epi32(_mm_and_si128(q, one), one));
+    closed = _mm_andnot_si128(tie_from_odd, closed);
+    closed = _mm_and_si128(closed, _mm_cmpgt_epi32(move, zero));
+    // Room to move while staying a whole ulp inside the binade, as AddRepeated keeps it.
+    const __m128i shrinks = _mm_srai_epi32(_mm_xor_si128(bits, st.StepSign), 31);
+    const __m128i room_up = _mm_sub_epi32(_mm_set1_epi32(0xFFFFFF), q);
+    __m128i room_down = _mm_sub_epi32(q, _mm_set1_epi32(0x800001));
+    room_down = _mm_andnot_si128(_mm_srai_epi32(room_down, 31), room_down);
+    const __m128 room_f = _mm_cvtepi32_ps(_mm_and_si128(closed, ImGui_ImplPixwerk_Select(shrinks, room_down, room_up)));
+    const __m128 divisor = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(closed), move_f), _mm_andnot_ps(_mm_castsi128_ps(closed), _mm_set1_ps(1.0f)));
+    __m128i k = _mm_cvttps_epi32(_mm_div_ps(room_f, divisor));
+    k = ImGui_ImplPixwerk_Select(_mm_cmpgt_epi32(k, left), left, k);
+    const __m128i km = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(k), divisor));   // at most the room: exact
+    const __m128i q2 = _mm_add_epi32(q, _mm_sub_epi32(_mm_xor_si128(km, shrinks), shrinks));
+    const __m128i moved = _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32((int)0xFF800000u)), _mm_and_si128(q2, _mm_set1_epi32(0x7FFFFF)));
+    // Then one addition, the one that leaves the binade; a value it leaves as it was never moves again.
+    const __m128i left2 = _mm_sub_epi32(left, k);
+    const __m128i next = _mm_castps_si128(_mm_add_ps(_mm_castsi128_ps(moved), st.Step));
+    const __m128i adds = _mm_cmpgt_epi32(left2, zero);
+    const __m128i fixed = _mm_cmpeq_epi32(next, moved);
+    *bits_io = ImGui_ImplPixwerk_Select(active, ImGui_ImplPixwerk_Select(adds, next, moved), bits);
+    *left_io = ImGui_ImplPixwerk_Select(active, _mm_andnot_si128(_mm_and_si128(adds, fixed), _mm_add_epi32(left2, adds)), left);
+    return active;
+}
+
+static void ImGui_ImplPixwerk_RepeatAdd8Lockstep(float* values, float step, const int* counts)
+{
+    const ImGui_ImplPixwerk_LockstepStep st = ImGui_ImplPixwerk_SetupLockstepStep(step);
+    __m128i bits0 = _mm_castps_si128(_mm_loadu_ps(values)), bits1 = _mm_castps_si128(_mm_loadu_ps(values + 4));
+    __m128i left0 = _mm_loadu_si128((const __m128i*)counts), left1 = _mm_loadu_si128((const __m128i*)(counts + 4));
+    for (int rounds = 0; rounds < ImGui_ImplPixwerk_LockstepRounds; rounds++)
+    {
+        const __m128i active0 = ImGui_ImplPixwerk_LockstepRound(st, &bits0, &left0);
+        const __m128i active1 = ImGui_ImplPixwerk_LockstepRound(st, &bits1, &left1);
+        if (_mm_movemask_epi8(_mm_or_si128(active0, active1)) == 0)
+            break;
+    }
+    int rest[8];
+    _mm_storeu_ps(values, _mm_castsi128_ps(bits0));
+    _mm_storeu_ps(values + 4, _mm_castsi128_ps(bits1));
+    _mm_storeu_si128((__m128i*)rest, left0);
+    _mm_storeu_si128((__m128i*)(rest + 4), left1);
+    ImS64 lockstep = 0;
+    for (int i = 0; i < 8; i++)
+    {
+        lockstep += (ImS64)counts[i] - (rest[i] > 0 ? rest[i] : 0);
+        if (rest[i] > 0)
+            ImGui_ImplPixwerk_AddRepeated<false>(&values[i], step, rest[i]);
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(lockstep);
+    IM_UNUSED(lockstep);
+}
+#endif
+
+// RepeatAdd for eight values and counts, one step.
+static void ImGui_ImplPixwerk_RepeatAdd8(float* values, float step, const int* counts)
+{
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    if (step == step && step - step == 0.0f && step != 0.0f)   // finite and not zero
+    {
+        ImGui_ImplPixwerk_RepeatAdd8Lockstep(values, step, counts);
+        return;
+    }
+#endif
+    for (int i = 0; i < 8; i++)
+        values[i] = ImGui_ImplPixwerk_RepeatAdd(values[i], step, counts[i]);
+}
+
 // A row's edge values carried from its current column to its first covered one without walking.
 // Along a row each edge value moves one way only (float addition is monotonic): an edge that is
 // negative and grows turns non-negative at one column, found in closed form, and the row is covered
@@ -1969,6 +2090,261 @@ static IMGUI_IMPL_PIXWERK_INLINE bool ImGui_ImplPixwerk_EdgeRun(const float* e_s
     return true;
 }
 
+// Where one row of a triangle with varying colour starts to be drawn, found before the rows around
+// it are drawn, so that carrying colours to the starts can be done for several rows at once.
+struct ImGui_ImplPixwerk_RowStart
+{
+    int X, End;         // the columns to visit
+    int WalkStart;      // where the row's count of visited columns starts
+    int Carry;          // columns the colours (and coordinates) are still to be carried over
+    bool Undecided;     // a long uncovered start that neither the walk nor the bounds settled
+    float E[3], C[4], T[2];
+};
+
+static const int ImGui_ImplPixwerk_RowBatch = 8;    // one row per lane of RepeatAdd8
+static const int ImGui_ImplPixwerk_BatchFromWidth = 64;
+
+// A row's short walk and, where it stops short, its run from the bounds: everything about the row
+// but the carry of its colours and the drawing, neither of which it reads pixels or texels for.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float* e_row, const float* c_row, const float* t_row, const float* e_dx, const bool* e_cannot_grow, const double* e_inv_dx,
+                                                  const float* c_dx, const float* t_dx, bool sample, int xs, int xe, int first_above, ImGui_ImplPixwerk_RowStart* row)
+{
+    row->X = xs;
+    row->End = xe;
+    row->WalkStart = xs;
+    row->Carry = 0;
+    row->Undecided = false;
+    row->E[0] = e_row[0]; row->E[1] = e_row[1]; row->E[2] = e_row[2];
+    row->C[0] = c_row[0]; row->C[1] = c_row[1]; row->C[2] = c_row[2]; row->C[3] = c_row[3];
+    row->T[0] = t_row[0]; row->T[1] = t_row[1];
+    const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &row->X, &row->E[0], &row->E[1], &row->E[2], &row->C[0], &row->C[1], &row->C[2], &row->C[3], &row->T[0], &row->T[1]);
+#else
+    IM_UNUSED(c_dx); IM_UNUSED(t_dx); IM_UNUSED(sample);
+#endif
+    if (!ImGui_ImplPixwerk_WalkStoppedShort(row->X, walk_end, xe, row->E[0], row->E[1], row->E[2], e_cannot_grow))
+        return;
+    int first = 0, last = 0;
+    const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(row->E, e_dx, xe - row->X) ? ImGui_ImplPixwerk_RunByBounds(row->E, e_dx, e_inv_dx, xe - row->X, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
+    if (kind == ImGui_ImplPixwerk_RunKind_Found)
+    {
+        // The run is known: its edges need no tests.
+        IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
+        row->Carry = first;
+        row->WalkStart += first;
+        row->X += first;
+        row->End = row->X + (last - first);
+        row->E[0] = row->E[1] = row->E[2] = FLT_MAX;
+    }
+    else if (kind == ImGui_ImplPixwerk_RunKind_Empty)
+    {
+        row->WalkStart += xe + 1 - row->X;
+        row->X = xe + 1;
+    }
+    else
+        row->Undecided = true;
+}
+
+// The colours (and coordinates) of a batch of rows carried to their runs' starts, all rows at
+// once per channel; a step of zero leaves a channel as it is.
+static void ImGui_ImplPixwerk_CarryRowStarts(const float* c_dx, const float* t_dx, bool carry_uv, ImGui_ImplPixwerk_RowStart* rows, int count)
+{
+    int carry[ImGui_ImplPixwerk_RowBatch];
+    int any = 0;
+    for (int i = 0; i < ImGui_ImplPixwerk_RowBatch; i++)
+    {
+        carry[i] = i < count ? rows[i].Carry : 0;
+        any |= carry[i];
+    }
+    if (any == 0)
+        return;
+    if (count == 1)
+    {
+        ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, carry_uv, carry[0], rows[0].C, rows[0].T);
+        return;
+    }
+    float lanes[ImGui_ImplPixwerk_RowBatch];
+    for (int k = 0; k < (carry_uv ? 6 : 4); k++)
+    {
+        const float step = k < 4 ? c_dx[k] : t_dx[k - 4];
+        if (step == 0.0f)
+            continue;
+        for (int i = 0; i < ImGui_ImplPixwerk_RowBatch; i++)
+            lanes[i] = i < count ? (k < 4 ? rows[i].C[k] : rows[i].T[k - 4]) : 0.0f;
+        ImGui_ImplPixwerk_RepeatAdd8(lanes, step, carry);
+        for (int i = 0; i < count; i++)
+            (k < 4 ? rows[i].C[k] : rows[i].T[k - 4]) = lanes[i];
+    }
+}
+
+// What the scan of a triangle whose colour varies takes over from the set-up.
+struct ImGui_ImplPixwerk_VaryingScan
+{
+    int Xs, Xe, Ys, Ye, Wmax, Hmax;
+    bool Sample;                // texels are read per pixel; else Texel modulates every pixel
+    ImU8 Texel[4];
+    float ERow[3], EDx[3], EDy[3];
+    bool ECannotGrow[3];
+    double EInvDx[3];
+    float CRow[4], CDx[4], CDy[4], TRow[2], TDx[2], TDy[2];
+};
+
+// The rows of a triangle whose colour varies over its box (anti-aliased fringes, gradients,
+// sampled textures), kept out of RenderTriangle so that its one-colour scan stays as compiled.
+// One row's covered run from column x to at most row_end, shaded pixel by pixel from the running
+// values; returns the column after the last one visited.
+template <typename PixelAccess>
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_DrawVaryingRun(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan,
+                                                   PixelAccess& access, int x, int row_end, int y, float e0, float e1, float e2, float r, float g, float b, float a, float u, float v)
+{
+    const float* e_dx = scan.EDx;
+    const float* c_dx = scan.CDx;
+    const float* t_dx = scan.TDx;
+    const bool sample = scan.Sample;
+    bool covered_before = false;
+    access.BeginRow(target, x, y);
+    for (; x <= row_end; x++)
+    {
+        if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
+        {
+            ImU8 cr = ImGui_ImplPixwerk_ClampByte(r), cg = ImGui_ImplPixwerk_ClampByte(g), cb = ImGui_ImplPixwerk_ClampByte(b), ca = ImGui_ImplPixwerk_ClampByte(a);
+            if (sample)
+                ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, scan.Wmax), ImGui_ImplPixwerk_TexelIndex(v, scan.Hmax), &cr, &cg, &cb, &ca);
+            else if (texture)
+            {
+                IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(1);
+                ImGui_ImplPixwerk_MultiplyByTexel(scan.Texel[0], scan.Texel[1], scan.Texel[2], scan.Texel[3], alpha_only, &cr, &cg, &cb, &ca);
+            }
+            access.Blend(target, x, y, cr, cg, cb, ca);
+            covered_before = true;
+        }
+        else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, scan.ECannotGrow))
+            break;  // the covered columns of a row are one run: nothing further in this row
+        e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
+        r += c_dx[0]; g += c_dx[1]; b += c_dx[2]; a += c_dx[3];
+        if (sample)
+        {
+            u += t_dx[0];
+            v += t_dx[1];
+        }
+        access.Advance();
+    }
+    return x;
+}
+
+// Rows one at a time: each finds its start, carries its colours there and is drawn.
+template <typename PixelAccess>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+{
+    const int xs = scan.Xs, xe = scan.Xe;
+    const bool sample = scan.Sample;
+    const float* e_dx = scan.EDx;
+    const bool* e_cannot_grow = scan.ECannotGrow;
+    const float* c_dx = scan.CDx;
+    const float* t_dx = scan.TDx;
+    PixelAccess access;
+    float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
+    float r_row = scan.CRow[0], g_row = scan.CRow[1], b_row = scan.CRow[2], a_row = scan.CRow[3], u_row = scan.TRow[0], v_row = scan.TRow[1];
+    int first_above = xs;
+    for (int y = scan.Ys; y <= scan.Ye; y++)
+    {
+        float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
+        float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
+        int x = xs;
+        const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+        ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
+#endif
+        int walk_start = xs;
+        int row_end = xe;
+        if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
+        {
+            float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
+            int first = 0, last = 0;
+            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, scan.EInvDx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
+            if (kind == ImGui_ImplPixwerk_RunKind_Found)
+            {
+                // The run is known: the attributes are carried to its start, and its edges need no tests.
+                ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, sample, first, c, t);
+                IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
+                walk_start += first;
+                x += first;
+                row_end = x + (last - first);
+                e[0] = e[1] = e[2] = FLT_MAX;
+            }
+            else if (kind == ImGui_ImplPixwerk_RunKind_Empty || !ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
+            {
+                walk_start += xe + 1 - x;   // nothing left to visit in this row
+                x = xe + 1;
+            }
+            e0 = e[0]; e1 = e[1]; e2 = e[2];
+            r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
+        }
+        if (x <= xe)
+            first_above = x;
+        x = ImGui_ImplPixwerk_DrawVaryingRun(target, texture, alpha_only, scan, access, x, row_end, y, e0, e1, e2, r, g, b, a, u, v);
+        IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
+        IM_UNUSED(walk_start);
+        e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
+        r_row += scan.CDy[0]; g_row += scan.CDy[1]; b_row += scan.CDy[2]; a_row += scan.CDy[3];
+        if (sample)
+        {
+            u_row += scan.TDy[0];
+            v_row += scan.TDy[1];
+        }
+    }
+}
+
+// Rows in batches: where each row of a batch starts is found first, then their colours are carried
+// there together, then the rows are drawn top to bottom as always.
+template <typename PixelAccess>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+{
+    const int xs = scan.Xs, xe = scan.Xe, ye = scan.Ye;
+    const bool sample = scan.Sample;
+    PixelAccess access;
+    float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
+    float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
+    int first_above = xs;
+    for (int y0 = scan.Ys; y0 <= ye; y0 += ImGui_ImplPixwerk_RowBatch)
+    {
+        const int rows_in_batch = ye - y0 + 1 < ImGui_ImplPixwerk_RowBatch ? ye - y0 + 1 : ImGui_ImplPixwerk_RowBatch;
+        ImGui_ImplPixwerk_RowStart rows[ImGui_ImplPixwerk_RowBatch];
+        for (int i = 0; i < rows_in_batch; i++)
+        {
+            ImGui_ImplPixwerk_FindRowStart(e_row, c_row, t_row, scan.EDx, scan.ECannotGrow, scan.EInvDx, scan.CDx, scan.TDx, sample, xs, xe, first_above, &rows[i]);
+            if (!rows[i].Undecided && rows[i].X <= xe)
+                first_above = rows[i].X;
+            e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
+            c_row[0] += scan.CDy[0]; c_row[1] += scan.CDy[1]; c_row[2] += scan.CDy[2]; c_row[3] += scan.CDy[3];
+            if (sample)
+            {
+                t_row[0] += scan.TDy[0];
+                t_row[1] += scan.TDy[1];
+            }
+        }
+        ImGui_ImplPixwerk_CarryRowStarts(scan.CDx, scan.TDx, sample, rows, rows_in_batch);
+        for (int i = 0; i < rows_in_batch; i++)
+        {
+            ImGui_ImplPixwerk_RowStart& row = rows[i];
+            if (row.Undecided)
+            {
+                if (!ImGui_ImplPixwerk_ContinueUncovered(scan.EDx, scan.ECannotGrow, scan.CDx, scan.TDx, sample, xe, &row.X, row.E, row.C, row.T))
+                {
+                    row.WalkStart += xe + 1 - row.X;   // nothing left to visit in this row
+                    row.X = xe + 1;
+                }
+                else if (i == rows_in_batch - 1)
+                    first_above = row.X;
+            }
+            const int x = ImGui_ImplPixwerk_DrawVaryingRun(target, texture, alpha_only, scan, access, row.X, row.End, y0 + i, row.E[0], row.E[1], row.E[2], row.C[0], row.C[1], row.C[2], row.C[3], row.T[0], row.T[1]);
+            IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - row.WalkStart);
+            IM_UNUSED(x);
+        }
+    }
+}
+
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
                                              const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
@@ -2041,85 +2417,28 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     if (const_b) ImGui_ImplPixwerk_FlattenChannel(&grad_b, fb);
     if (const_a) ImGui_ImplPixwerk_FlattenChannel(&grad_a, fa);
 
-    const float c_dx[4] = { grad_r.StepX, grad_g.StepX, grad_b.StepX, grad_a.StepX };
-    const float t_dx[2] = { grad_u.StepX, grad_v.StepX };
-    PixelAccess access;
-    float r_row = grad_r.Start, g_row = grad_g.Start, b_row = grad_b.Start, a_row = grad_a.Start, u_row = grad_u.Start, v_row = grad_v.Start;
-    int first_above = xs;
-    for (int y = ys; y <= ye; y++)
+    ImGui_ImplPixwerk_VaryingScan scan;
+    scan.Xs = xs; scan.Xe = xe; scan.Ys = ys; scan.Ye = ye; scan.Wmax = wmax; scan.Hmax = hmax;
+    scan.Sample = sample;
+    scan.Texel[0] = tr; scan.Texel[1] = tg; scan.Texel[2] = tb; scan.Texel[3] = ta;
+    for (int i = 0; i < 3; i++)
     {
-        float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
-        float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
-        int x = xs;
-        const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
-#ifdef IMGUI_IMPL_PIXWERK_SSE2
-        ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
-#endif
-        bool covered_before = false;
-        int walk_start = xs;
-        int row_end = xe;
-        if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
-        {
-            float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
-            int first = 0, last = 0;
-            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, e_inv_dx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
-            if (kind == ImGui_ImplPixwerk_RunKind_Found)
-            {
-                // The run is known: the attributes are carried to its start, and its edges need no tests.
-                ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, sample, first, c, t);
-                IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
-                walk_start += first;
-                x += first;
-                row_end = x + (last - first);
-                e[0] = e[1] = e[2] = FLT_MAX;
-            }
-            else if (kind == ImGui_ImplPixwerk_RunKind_Empty || !ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
-            {
-                walk_start += xe + 1 - x;   // nothing left to visit in this row
-                x = xe + 1;
-            }
-            e0 = e[0]; e1 = e[1]; e2 = e[2];
-            r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
-        }
-        if (x <= xe)
-            first_above = x;
-        access.BeginRow(target, x, y);
-        for (; x <= row_end; x++)
-        {
-            if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
-            {
-                ImU8 cr = ImGui_ImplPixwerk_ClampByte(r), cg = ImGui_ImplPixwerk_ClampByte(g), cb = ImGui_ImplPixwerk_ClampByte(b), ca = ImGui_ImplPixwerk_ClampByte(a);
-                if (sample)
-                    ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, ImGui_ImplPixwerk_TexelIndex(u, wmax), ImGui_ImplPixwerk_TexelIndex(v, hmax), &cr, &cg, &cb, &ca);
-                else if (texture)
-                {
-                    IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(1);
-                    ImGui_ImplPixwerk_MultiplyByTexel(tr, tg, tb, ta, alpha_only, &cr, &cg, &cb, &ca);
-                }
-                access.Blend(target, x, y, cr, cg, cb, ca);
-                covered_before = true;
-            }
-            else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, e_cannot_grow))
-                break;  // the covered columns of a row are one run: nothing further in this row
-            e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
-            r += c_dx[0]; g += c_dx[1]; b += c_dx[2]; a += c_dx[3];
-            if (sample)
-            {
-                u += t_dx[0];
-                v += t_dx[1];
-            }
-            access.Advance();
-        }
-        IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
-        IM_UNUSED(walk_start);
-        e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
-        r_row += grad_r.StepY; g_row += grad_g.StepY; b_row += grad_b.StepY; a_row += grad_a.StepY;
-        if (sample)
-        {
-            u_row += grad_u.StepY;
-            v_row += grad_v.StepY;
-        }
+        scan.ERow[i] = e_row[i]; scan.EDx[i] = e_dx[i]; scan.EDy[i] = e_dy[i];
+        scan.ECannotGrow[i] = e_cannot_grow[i]; scan.EInvDx[i] = e_inv_dx[i];
     }
+    const ImGui_ImplPixwerk_Gradient* channels[6] = { &grad_r, &grad_g, &grad_b, &grad_a, &grad_u, &grad_v };
+    for (int k = 0; k < 6; k++)
+    {
+        float* row = k < 4 ? &scan.CRow[k] : &scan.TRow[k - 4];
+        float* dx = k < 4 ? &scan.CDx[k] : &scan.TDx[k - 4];
+        float* dy = k < 4 ? &scan.CDy[k] : &scan.TDy[k - 4];
+        *row = channels[k]->Start; *dx = channels[k]->StepX; *dy = channels[k]->StepY;
+    }
+    // Rows of a narrow box are seldom carried far: they go one at a time.
+    if (box_w >= ImGui_ImplPixwerk_BatchFromWidth)
+        ImGui_ImplPixwerk_ScanRowsInBatches<PixelAccess>(target, texture, alpha_only, scan);
+    else
+        ImGui_ImplPixwerk_ScanRowsOneByOne<PixelAccess>(target, texture, alpha_only, scan);
 }
 
 static void ImGui_ImplPixwerk_RenderTriangleFast(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,

@@ -11,6 +11,9 @@ static long long GUnwalkedRows = 0;
 // Pixels drawn by the several-at-a-time paths.
 static long long GGroupedPixels = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_GROUPED(n) (GGroupedPixels += (n))
+// Additions made in closed form four values to a register.
+static long long GLockstepAdditions = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) (GLockstepAdditions += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -425,7 +428,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const Family& fam : families)
     {
-        const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows;
+        const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -478,6 +481,9 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         {
             EXPECT_GT(GSkippedColumns - skipped_before, 100000) << fam.Name << ": the scenes never skipped an uncovered row start";
             EXPECT_GT(GUnwalkedRows - unwalked_before, 1000) << fam.Name << ": no row went to the closed form without its short walk";
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+            EXPECT_GT(GLockstepAdditions - lockstep_before, 100000) << fam.Name << ": no batch of rows carried its colours to the runs together";
+#endif
         }
     }
 }
@@ -958,13 +964,14 @@ float PlainRepeatAdd(float value, float step, int count)
 // Same bits, or both not a number.
 bool SameFloat(float a, float b) { return Bits(a) == Bits(b) || (a != a && b != b); }
 
-TEST(BenchPaths, RepeatedAdditionsHardCases)
+struct AdditionCase { const char* Name; float Value, Step; int Count; };
+
+std::vector<AdditionCase> HardAdditionCases()
 {
     const float max = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min(), min_normal = std::numeric_limits<float>::min();
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float ulp1 = ldexpf(1, -23);  // ulp of [1, 2)
-    struct Case { const char* Name; float Value, Step; int Count; };
-    const Case cases[] = {
+    return {
         { "tie from an even ulp stays put",              1.0f, ldexpf(1, -24), 1000 },
         { "tie from an odd ulp moves once, then stays",  1.0f + ulp1, ldexpf(1, -24), 1000 },
         { "tie of one and a half ulps, from even",       1.0f, 1.5f * ulp1, 5000 },
@@ -1000,7 +1007,11 @@ TEST(BenchPaths, RepeatedAdditionsHardCases)
         { "a frame's edge value to its first column",     -123456.789f, 700.0625f, 1280 },
         { "no additions at all",                          3.0f, 1.0f, 0 },
     };
-    for (const Case& c : cases)
+}
+
+TEST(BenchPaths, RepeatedAdditionsHardCases)
+{
+    for (const AdditionCase& c : HardAdditionCases())
         for (int n : { 0, 1, 2, 3, c.Count / 3, c.Count - 1, c.Count })
         {
             if (n < 0)
@@ -1073,6 +1084,59 @@ TEST(BenchPaths, RepeatedAdditionsMatchThePlainLoop)
             return;
         }
     }
+}
+
+// Eight values with their own counts and one step, as a batch of rows carries one colour: each
+// lane must end where its own additions would, whatever its neighbours do.
+void ExpectEightLikeThePlainLoop(const float* values, float step, const int* counts, const char* what, long long index)
+{
+    float got[8];
+    memcpy(got, values, sizeof(got));
+    ImGui_ImplPixwerk_RepeatAdd8(got, step, counts);
+    for (int i = 0; i < 8; i++)
+    {
+        const float expected = PlainRepeatAdd(values[i], step, counts[i]);
+        ASSERT_TRUE(SameFloat(got[i], expected)) << what << " " << index << ", lane " << i << ": value " << std::hexfloat << values[i] << " step " << step
+                                                 << " count " << std::dec << counts[i] << ": got " << std::hexfloat << got[i] << " against " << expected;
+    }
+}
+
+TEST(BenchPaths, EightValuesAtOnceMatchThePlainLoop)
+{
+    // Each hard case in every lane, beside its neighbours one ulp away and counts that differ.
+    const std::vector<AdditionCase> cases = HardAdditionCases();
+    for (size_t n = 0; n < cases.size(); n++)
+    {
+        const AdditionCase& c = cases[n];
+        const float v = c.Value;
+        const float values[8] = { v, nextafterf(v, 0.0f), nextafterf(v, 1e38f), nextafterf(v, -1e38f), v, -v, v, v };
+        const int counts[8] = { c.Count, c.Count, c.Count / 2, c.Count - 1, 0, c.Count / 3, 1, 3 };
+        ExpectEightLikeThePlainLoop(values, c.Step, counts, c.Name, (long long)n);
+    }
+    // Seeded batches: rows of a fringe whose colour starts far from its run (one step, values of a
+    // few binades spread over the lanes), and any floats at all.
+    const uint64_t seed = 20261231;
+    std::mt19937_64 rng(seed);
+    const long long lockstep_before = GLockstepAdditions;
+    for (long long i = 0; i < 200000; i++)
+    {
+        float values[8], step = RandomFloat(rng);
+        int counts[8];
+        const bool row_like = i % 2 == 0;
+        if (row_like)
+            step = ldexpf(1.0f + (float)(rng() >> 41) / 8388608.0f, (int)(rng() % 12) - 4) * ((rng() & 1) ? -1.0f : 1.0f);
+        for (int k = 0; k < 8; k++)
+        {
+            counts[k] = (int)(rng() % (rng() % 16 == 0 ? 5000 : 1400));
+            values[k] = row_like ? -step * (float)counts[k] + 300.0f * (float)(rng() % 1000) / 1000.0f - 20.0f : RandomFloat(rng);
+            if (rng() % 8 == 0)
+                counts[k] = 0;
+        }
+        ExpectEightLikeThePlainLoop(values, step, counts, "seed 20261231, batch", i);
+    }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    EXPECT_GT(GLockstepAdditions - lockstep_before, 100000000) << "the batches were not carried four lanes at a time";
+#endif
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
