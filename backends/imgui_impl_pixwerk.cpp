@@ -691,7 +691,7 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendChannels(ImU8 r, Im
     *out_a = has_alpha ? (ImU8)(a + ImGui_ImplPixwerk_Mul255(da, ia)) : (ImU8)255;
 }
 
-static inline void ImGui_ImplPixwerk_BlendPixelFast(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendPixelFast(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU32* word, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
 {
     if (a == 0)
         return;
@@ -866,7 +866,7 @@ struct ImGui_ImplPixwerk_FastPixelAccess
     {
         Word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, xs, y, 4));
     }
-    inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelFast(target, Word, r, g, b, a); }
+    IMGUI_IMPL_PIXWERK_INLINE void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int, int, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelFast(target, Word, r, g, b, a); }
     inline void Advance() { Word++; }
     static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
     {
@@ -1711,7 +1711,7 @@ static inline float ImGui_ImplPixwerk_RepeatAdd(float value, float step, int cou
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
 // Several values, each with its own count, given the same step: the closed form of AddRepeated
-// made one binade per round for four values to a register, two registers at a time, so that the
+// made one binade per round for four values to a register, four registers at a time, so that the
 // serial chains of several rows overlap. A lane crosses its binade in closed form where
 // AddRepeated's rounded move applies (a normal value below the top binade, the step one to 25
 // binades below it, not a tie from an odd ulp); anywhere else it makes one plain addition per
@@ -1784,25 +1784,31 @@ static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_LockstepRound(const I
     return active;
 }
 
-static void ImGui_ImplPixwerk_RepeatAdd8Lockstep(float* values, float step, const int* counts)
+static void ImGui_ImplPixwerk_RepeatAdd16Lockstep(float* values, float step, const int* counts)
 {
     const ImGui_ImplPixwerk_LockstepStep st = ImGui_ImplPixwerk_SetupLockstepStep(step);
-    __m128i bits0 = _mm_castps_si128(_mm_loadu_ps(values)), bits1 = _mm_castps_si128(_mm_loadu_ps(values + 4));
-    __m128i left0 = _mm_loadu_si128((const __m128i*)counts), left1 = _mm_loadu_si128((const __m128i*)(counts + 4));
+    __m128i bits[4], left[4];
+    for (int j = 0; j < 4; j++)
+    {
+        bits[j] = _mm_castps_si128(_mm_loadu_ps(values + 4 * j));
+        left[j] = _mm_loadu_si128((const __m128i*)(counts + 4 * j));
+    }
     for (int rounds = 0; rounds < ImGui_ImplPixwerk_LockstepRounds; rounds++)
     {
-        const __m128i active0 = ImGui_ImplPixwerk_LockstepRound(st, &bits0, &left0);
-        const __m128i active1 = ImGui_ImplPixwerk_LockstepRound(st, &bits1, &left1);
-        if (_mm_movemask_epi8(_mm_or_si128(active0, active1)) == 0)
+        __m128i active = _mm_setzero_si128();
+        for (int j = 0; j < 4; j++)
+            active = _mm_or_si128(active, ImGui_ImplPixwerk_LockstepRound(st, &bits[j], &left[j]));
+        if (_mm_movemask_epi8(active) == 0)
             break;
     }
-    int rest[8];
-    _mm_storeu_ps(values, _mm_castsi128_ps(bits0));
-    _mm_storeu_ps(values + 4, _mm_castsi128_ps(bits1));
-    _mm_storeu_si128((__m128i*)rest, left0);
-    _mm_storeu_si128((__m128i*)(rest + 4), left1);
+    int rest[16];
+    for (int j = 0; j < 4; j++)
+    {
+        _mm_storeu_ps(values + 4 * j, _mm_castsi128_ps(bits[j]));
+        _mm_storeu_si128((__m128i*)(rest + 4 * j), left[j]);
+    }
     ImS64 lockstep = 0;
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 16; i++)
     {
         lockstep += (ImS64)counts[i] - (rest[i] > 0 ? rest[i] : 0);
         if (rest[i] > 0)
@@ -1813,17 +1819,17 @@ static void ImGui_ImplPixwerk_RepeatAdd8Lockstep(float* values, float step, cons
 }
 #endif
 
-// RepeatAdd for eight values and counts, one step.
-static void ImGui_ImplPixwerk_RepeatAdd8(float* values, float step, const int* counts)
+// RepeatAdd for sixteen values and counts, one step.
+static void ImGui_ImplPixwerk_RepeatAdd16(float* values, float step, const int* counts)
 {
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     if (step == step && step - step == 0.0f && step != 0.0f)   // finite and not zero
     {
-        ImGui_ImplPixwerk_RepeatAdd8Lockstep(values, step, counts);
+        ImGui_ImplPixwerk_RepeatAdd16Lockstep(values, step, counts);
         return;
     }
 #endif
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 16; i++)
         values[i] = ImGui_ImplPixwerk_RepeatAdd(values[i], step, counts[i]);
 }
 
@@ -2101,7 +2107,7 @@ struct ImGui_ImplPixwerk_RowStart
     float E[3], C[4], T[2];
 };
 
-static const int ImGui_ImplPixwerk_RowBatch = 8;    // one row per lane of RepeatAdd8
+static const int ImGui_ImplPixwerk_RowBatch = 16;   // one row per lane of RepeatAdd16
 static const int ImGui_ImplPixwerk_BatchFromWidth = 64;
 
 // A row's short walk and, where it stops short, its run from the bounds: everything about the row
@@ -2172,7 +2178,7 @@ static void ImGui_ImplPixwerk_CarryRowStarts(const float* c_dx, const float* t_d
             continue;
         for (int i = 0; i < ImGui_ImplPixwerk_RowBatch; i++)
             lanes[i] = i < count ? (k < 4 ? rows[i].C[k] : rows[i].T[k - 4]) : 0.0f;
-        ImGui_ImplPixwerk_RepeatAdd8(lanes, step, carry);
+        ImGui_ImplPixwerk_RepeatAdd16(lanes, step, carry);
         for (int i = 0; i < count; i++)
             (k < 4 ? rows[i].C[k] : rows[i].T[k - 4]) = lanes[i];
     }
@@ -2196,8 +2202,10 @@ struct ImGui_ImplPixwerk_VaryingScan
 // values; returns the column after the last one visited.
 template <typename PixelAccess>
 static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_DrawVaryingRun(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan,
-                                                   PixelAccess& access, int x, int row_end, int y, float e0, float e1, float e2, float r, float g, float b, float a, float u, float v)
+                                            int x, int row_end, int y, const float* e, const float* c, const float* t)
 {
+    float e0 = e[0], e1 = e[1], e2 = e[2], r = c[0], g = c[1], b = c[2], a = c[3], u = t[0], v = t[1];
+    PixelAccess access;
     const float* e_dx = scan.EDx;
     const float* c_dx = scan.CDx;
     const float* t_dx = scan.TDx;
@@ -2243,7 +2251,6 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const I
     const bool* e_cannot_grow = scan.ECannotGrow;
     const float* c_dx = scan.CDx;
     const float* t_dx = scan.TDx;
-    PixelAccess access;
     float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
     float r_row = scan.CRow[0], g_row = scan.CRow[1], b_row = scan.CRow[2], a_row = scan.CRow[3], u_row = scan.TRow[0], v_row = scan.TRow[1];
     int first_above = xs;
@@ -2283,7 +2290,8 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const I
         }
         if (x <= xe)
             first_above = x;
-        x = ImGui_ImplPixwerk_DrawVaryingRun(target, texture, alpha_only, scan, access, x, row_end, y, e0, e1, e2, r, g, b, a, u, v);
+        const float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
+        x = ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, x, row_end, y, e, c, t);
         IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
         IM_UNUSED(walk_start);
         e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
@@ -2303,7 +2311,6 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
 {
     const int xs = scan.Xs, xe = scan.Xe, ye = scan.Ye;
     const bool sample = scan.Sample;
-    PixelAccess access;
     float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
     float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
     int first_above = xs;
@@ -2338,7 +2345,7 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
                 else if (i == rows_in_batch - 1)
                     first_above = row.X;
             }
-            const int x = ImGui_ImplPixwerk_DrawVaryingRun(target, texture, alpha_only, scan, access, row.X, row.End, y0 + i, row.E[0], row.E[1], row.E[2], row.C[0], row.C[1], row.C[2], row.C[3], row.T[0], row.T[1]);
+            const int x = ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, row.X, row.End, y0 + i, row.E, row.C, row.T);
             IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - row.WalkStart);
             IM_UNUSED(x);
         }

@@ -1086,14 +1086,14 @@ TEST(BenchPaths, RepeatedAdditionsMatchThePlainLoop)
     }
 }
 
-// Eight values with their own counts and one step, as a batch of rows carries one colour: each
+// Sixteen values with their own counts and one step, as a batch of rows carries one colour: each
 // lane must end where its own additions would, whatever its neighbours do.
-void ExpectEightLikeThePlainLoop(const float* values, float step, const int* counts, const char* what, long long index)
+void ExpectLanesLikeThePlainLoop(const float* values, float step, const int* counts, const char* what, long long index)
 {
-    float got[8];
+    float got[16];
     memcpy(got, values, sizeof(got));
-    ImGui_ImplPixwerk_RepeatAdd8(got, step, counts);
-    for (int i = 0; i < 8; i++)
+    ImGui_ImplPixwerk_RepeatAdd16(got, step, counts);
+    for (int i = 0; i < 16; i++)
     {
         const float expected = PlainRepeatAdd(values[i], step, counts[i]);
         ASSERT_TRUE(SameFloat(got[i], expected)) << what << " " << index << ", lane " << i << ": value " << std::hexfloat << values[i] << " step " << step
@@ -1101,41 +1101,46 @@ void ExpectEightLikeThePlainLoop(const float* values, float step, const int* cou
     }
 }
 
-TEST(BenchPaths, EightValuesAtOnceMatchThePlainLoop)
+TEST(BenchPaths, ValuesInLockstepMatchThePlainLoop)
 {
     // Each hard case in every lane, beside its neighbours one ulp away and counts that differ.
     const std::vector<AdditionCase> cases = HardAdditionCases();
     for (size_t n = 0; n < cases.size(); n++)
     {
         const AdditionCase& c = cases[n];
-        const float v = c.Value;
-        const float values[8] = { v, nextafterf(v, 0.0f), nextafterf(v, 1e38f), nextafterf(v, -1e38f), v, -v, v, v };
-        const int counts[8] = { c.Count, c.Count, c.Count / 2, c.Count - 1, 0, c.Count / 3, 1, 3 };
-        ExpectEightLikeThePlainLoop(values, c.Step, counts, c.Name, (long long)n);
+        const float v = c.Value, up = nextafterf(v, 1e38f), down = nextafterf(v, -1e38f);
+        float values[16] = { v, nextafterf(v, 0.0f), up, down, v, -v, v, v };
+        int counts[16] = { c.Count, c.Count, c.Count / 2, c.Count - 1, 0, c.Count / 3, 1, 3 };
+        for (int i = 8; i < 16; i++)    // the same again, shifted by one lane
+        {
+            values[i] = values[(i + 1) % 8];
+            counts[i] = counts[(i + 1) % 8];
+        }
+        ExpectLanesLikeThePlainLoop(values, c.Step, counts, c.Name, (long long)n);
     }
     // Seeded batches: rows of a fringe whose colour starts far from its run (one step, values of a
     // few binades spread over the lanes), and any floats at all.
     const uint64_t seed = 20261231;
     std::mt19937_64 rng(seed);
     const long long lockstep_before = GLockstepAdditions;
-    for (long long i = 0; i < 200000; i++)
+    for (long long i = 0; i < 100000; i++)
     {
-        float values[8], step = RandomFloat(rng);
-        int counts[8];
+        float values[16], step = RandomFloat(rng);
+        int counts[16];
         const bool row_like = i % 2 == 0;
         if (row_like)
             step = ldexpf(1.0f + (float)(rng() >> 41) / 8388608.0f, (int)(rng() % 12) - 4) * ((rng() & 1) ? -1.0f : 1.0f);
-        for (int k = 0; k < 8; k++)
+        for (int k = 0; k < 16; k++)
         {
             counts[k] = (int)(rng() % (rng() % 16 == 0 ? 5000 : 1400));
             values[k] = row_like ? -step * (float)counts[k] + 300.0f * (float)(rng() % 1000) / 1000.0f - 20.0f : RandomFloat(rng);
             if (rng() % 8 == 0)
                 counts[k] = 0;
         }
-        ExpectEightLikeThePlainLoop(values, step, counts, "seed 20261231, batch", i);
+        ExpectLanesLikeThePlainLoop(values, step, counts, "seed 20261231, batch", i);
     }
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-    EXPECT_GT(GLockstepAdditions - lockstep_before, 100000000) << "the batches were not carried four lanes at a time";
+    EXPECT_GT(GLockstepAdditions - lockstep_before, 100000000) << "the batches were not carried four lanes to a register";
 #endif
 }
 
