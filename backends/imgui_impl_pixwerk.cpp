@@ -2658,6 +2658,17 @@ static inline int ImGui_ImplPixwerk_CountAlphaOf4(const ImU32* raw, int shift)
     return n;
 }
 
+// Four texels into one register without a round trip through memory, which would stall on four
+// small stores read back as one wide load; raw keeps them for the counters.
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_GatherTexels4(const unsigned char* texels, const ImS64* offsets, ImU32* raw)
+{
+    for (int k = 0; k < 4; k++)
+        memcpy(&raw[k], texels + offsets[k], 4);
+    const __m128i lo = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)raw[0]), _mm_cvtsi32_si128((int)raw[1]));
+    const __m128i hi = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)raw[2]), _mm_cvtsi32_si128((int)raw[3]));
+    return _mm_unpacklo_epi64(lo, hi);
+}
+
 // The texel, moved to the target's byte layout, is the colour and its alpha the pixel's alpha. The
 // blend is the one-colour run's, per pixel: Mul255(c, a) + Mul255(d, 255 - a) in 16-bit lanes, and
 // with the alpha byte of the colour set to 255, Mul255(255, a) == a gives a + Mul255(da, 255 - a).
@@ -2684,9 +2695,7 @@ static int ImGui_ImplPixwerk_BlendTexelsWhite4(const ImGui_ImplPixwerk_SurfaceIn
     for (; i + 4 <= count; i += 4)
     {
         ImU32 raw[4];
-        for (int k = 0; k < 4; k++)
-            memcpy(&raw[k], texels + offsets[i + k], 4);
-        __m128i t = _mm_loadu_si128((const __m128i*)(const void*)raw);
+        __m128i t = ImGui_ImplPixwerk_GatherTexels4(texels, offsets + i, raw);
         if (!same_layout)
             t = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, rs), byte), rd), _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, gs), byte), gd)),
                              _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, bs), byte), bd), _mm_sll_epi32(_mm_and_si128(_mm_srl_epi32(t, as), byte), ad)));
@@ -2854,13 +2863,11 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(ImGui_ImplPixwerk_Cod
     for (; i + 4 <= count; i += 4, pixel += 8)
     {
         ImU32 raw[4];
-        for (int k = 0; k < 4; k++)
-            memcpy(&raw[k], texels + offsets[i + k], 4);
+        const __m128i t = ImGui_ImplPixwerk_GatherTexels4(texels, offsets + i, raw);
         IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
         IMGUI_IMPL_PIXWERK_COUNT_GROUPED(4);
-        const __m128i t = _mm_loadu_si128((const __m128i*)(const void*)raw);
         const __m128i a = _mm_and_si128(_mm_srl_epi32(t, as), byte);
         const __m128i clear = _mm_cmpeq_epi32(a, zero);
         if (_mm_movemask_epi8(clear) == 0xFFFF)
