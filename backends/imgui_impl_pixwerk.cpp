@@ -86,6 +86,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP
 #define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR
+#define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -2352,6 +2355,58 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
     }
 }
 
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// Widest box whose one-colour rows are found four at a time by walking the box from its left edge,
+// and how far from that edge the rows above may have begun for the next four to be walked so
+// (measured on the benchmark's shapes scene: fans of circles and their outlines).
+static const int ImGui_ImplPixwerk_RowsOfFourWidth = 64;
+static const int ImGui_ImplPixwerk_RowsOfFourReach = 16;
+
+// The covered runs of four rows of a narrow box, one row to a lane: each lane makes the additions
+// that its row's scan makes, so coverage is decided on the same values. A row is finished once it
+// was covered and no longer is, or once an edge that cannot grow is negative; the walk ends when
+// all four are. first > last for a row that covers nothing.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_EdgeRunsOfFour(const float (*e_rows)[4], const float* e_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
+{
+    __m128 e0 = _mm_loadu_ps(e_rows[0]), e1 = _mm_loadu_ps(e_rows[1]), e2 = _mm_loadu_ps(e_rows[2]);
+    const __m128 d0 = _mm_set1_ps(e_dx[0]), d1 = _mm_set1_ps(e_dx[1]), d2 = _mm_set1_ps(e_dx[2]);
+    const __m128 zero = _mm_setzero_ps(), all = _mm_cmpeq_ps(zero, zero);
+    const __m128 dead0 = e_cannot_grow[0] ? all : zero, dead1 = e_cannot_grow[1] ? all : zero, dead2 = e_cannot_grow[2] ? all : zero;
+    const __m128 none = _mm_set1_ps(16777216.0f), one = _mm_set1_ps(1.0f);
+    __m128 column = zero, first = none, last = _mm_set1_ps(-1.0f), seen = zero;
+    const int count = xe - xs + 1;
+    int n = 0;
+    while (n < count)
+    {
+        // Whether every row is finished is asked every other column: a finished row is never
+        // covered again, so the column walked beyond changes nothing.
+        __m128 c0 = zero, c1 = zero, c2 = zero, covered = zero;
+        for (int k = 0; k < 2 && n < count; k++, n++)
+        {
+            c0 = _mm_cmpge_ps(e0, zero);    // ordered: NaN is not covered
+            c1 = _mm_cmpge_ps(e1, zero);
+            c2 = _mm_cmpge_ps(e2, zero);
+            covered = _mm_and_ps(_mm_and_ps(c0, c1), c2);
+            const __m128 at = _mm_and_ps(covered, column);
+            first = _mm_min_ps(first, _mm_or_ps(at, _mm_andnot_ps(covered, none)));
+            last = _mm_or_ps(at, _mm_andnot_ps(covered, last));
+            seen = _mm_or_ps(seen, covered);
+            e0 = _mm_add_ps(e0, d0);
+            e1 = _mm_add_ps(e1, d1);
+            e2 = _mm_add_ps(e2, d2);
+            column = _mm_add_ps(column, one);
+        }
+        const __m128 dead = _mm_or_ps(_mm_or_ps(_mm_andnot_ps(c0, dead0), _mm_andnot_ps(c1, dead1)), _mm_andnot_ps(c2, dead2));
+        if (_mm_movemask_ps(_mm_or_ps(_mm_andnot_ps(covered, seen), dead)) == 15)
+            break;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED(4 * n);
+    const __m128i base = _mm_set1_epi32(xs);
+    _mm_storeu_si128((__m128i*)out_first, _mm_add_epi32(base, _mm_cvttps_epi32(first)));
+    _mm_storeu_si128((__m128i*)out_last, _mm_add_epi32(base, _mm_cvttps_epi32(last)));
+}
+#endif
+
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
                                              const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
@@ -2400,8 +2455,58 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, fixed_tx, fixed_ty, &fr, &fg, &fb, &fa);
         if (fa == 0)
             return;
+        int y = ys;
         int first = xs, last = xs;
-        for (int y = ys; y <= ye; y++)
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+        if (box_w <= ImGui_ImplPixwerk_RowsOfFourWidth)
+        {
+            // Bands of four rows whose runs begin near the box's left edge are walked together;
+            // a band whose rows began far from it is followed by rows on their own.
+            int band_first = xs;
+            for (; y + 3 <= ye; y += 4)
+            {
+                int firsts[4], lasts[4];
+                if (band_first - xs <= ImGui_ImplPixwerk_RowsOfFourReach)
+                {
+                    float rows[3][4];
+                    for (int k = 0; k < 4; k++)
+                    {
+                        rows[0][k] = e_row[0]; rows[1][k] = e_row[1]; rows[2][k] = e_row[2];
+                        e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+                    }
+                    ImGui_ImplPixwerk_EdgeRunsOfFour(rows, e_dx, e_cannot_grow, xs, xe, firsts, lasts);
+                    IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(4);
+                }
+                else
+                    for (int k = 0; k < 4; k++)
+                    {
+                        if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, first, &first, &last))
+                        {
+                            firsts[k] = first;
+                            lasts[k] = last;
+                        }
+                        else
+                        {
+                            firsts[k] = xe + 1;
+                            lasts[k] = xe;
+                        }
+                        e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+                    }
+                band_first = xe + 1;
+                for (int k = 0; k < 4; k++)
+                    if (firsts[k] <= lasts[k])
+                    {
+                        band_first = firsts[k] < band_first ? firsts[k] : band_first;
+                        if (texture)
+                            IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(lasts[k] - firsts[k] + 1);
+                        PixelAccess::BlendRun(target, firsts[k], lasts[k], y + k, fr, fg, fb, fa);
+                    }
+                if (band_first > xe)
+                    band_first = xs;
+            }
+        }
+#endif
+        for (; y <= ye; y++)
         {
             if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, first, &first, &last))
             {

@@ -14,6 +14,9 @@ static long long GGroupedPixels = 0;
 // Additions made in closed form four values to a register.
 static long long GLockstepAdditions = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) (GLockstepAdditions += (n))
+// One-colour rows walked four at a time, one to a register lane.
+static long long GRowsOfFour = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) (GRowsOfFour += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -362,6 +365,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     const unsigned seed = 1234u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
+    const long long rows_of_four_before = GRowsOfFour;
     for (int i = 0; i < 6000; i++)
     {
         const int kind = i % 6;
@@ -408,6 +412,9 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
                 << " format bpp " << format->BytesPerPixel;
         }
     }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    EXPECT_GT(GRowsOfFour - rows_of_four_before, 20000) << "no one-colour rows were walked four at a time";
+#endif
 }
 
 // Long thin triangles at every slope on wide and tall narrow targets, where most of a row is
@@ -428,7 +435,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const Family& fam : families)
     {
-        const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions;
+        const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -485,6 +492,12 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
             EXPECT_GT(GLockstepAdditions - lockstep_before, 100000) << fam.Name << ": no batch of rows carried its colours to the runs together";
 #endif
         }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+        if (fam.Width <= 64)
+        {
+            EXPECT_GT(GRowsOfFour - rows_of_four_before, 10000) << fam.Name << ": no one-colour rows were walked four at a time";
+        }
+#endif
     }
 }
 
