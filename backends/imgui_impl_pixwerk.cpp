@@ -1787,6 +1787,21 @@ static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_LockstepRound(const I
     return active;
 }
 
+// Lanes that are still counting after the rounds finish one by one; the additions made in lockstep
+// are counted.
+static void ImGui_ImplPixwerk_FinishLanes(float* values, float step, const int* counts, const int* rest, int lanes)
+{
+    ImS64 lockstep = 0;
+    for (int i = 0; i < lanes; i++)
+    {
+        lockstep += (ImS64)counts[i] - (rest[i] > 0 ? rest[i] : 0);
+        if (rest[i] > 0)
+            ImGui_ImplPixwerk_AddRepeated<false>(&values[i], step, rest[i]);
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(lockstep);
+    IM_UNUSED(lockstep);
+}
+
 static void ImGui_ImplPixwerk_RepeatAdd16Lockstep(float* values, float step, const int* counts)
 {
     const ImGui_ImplPixwerk_LockstepStep st = ImGui_ImplPixwerk_SetupLockstepStep(step);
@@ -1810,29 +1825,118 @@ static void ImGui_ImplPixwerk_RepeatAdd16Lockstep(float* values, float step, con
         _mm_storeu_ps(values + 4 * j, _mm_castsi128_ps(bits[j]));
         _mm_storeu_si128((__m128i*)(rest + 4 * j), left[j]);
     }
-    ImS64 lockstep = 0;
-    for (int i = 0; i < 16; i++)
-    {
-        lockstep += (ImS64)counts[i] - (rest[i] > 0 ? rest[i] : 0);
-        if (rest[i] > 0)
-            ImGui_ImplPixwerk_AddRepeated<false>(&values[i], step, rest[i]);
-    }
-    IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(lockstep);
-    IM_UNUSED(lockstep);
+    ImGui_ImplPixwerk_FinishLanes(values, step, counts, rest, 16);
 }
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+// The same rounds eight lanes to a register where the processor has AVX2, chosen at run time.
+#define IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+#include <immintrin.h>
+
+struct ImGui_ImplPixwerk_LockstepStep8
+{
+    __m256 Step, StepMant;
+    __m256i StepScale, StepSign;
+};
+
+__attribute__((target("avx2"))) static inline __m256i ImGui_ImplPixwerk_Select8(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+__attribute__((target("avx2"))) static inline __m256i ImGui_ImplPixwerk_LockstepRound8(const ImGui_ImplPixwerk_LockstepStep8& st, __m256i* bits_io, __m256i* left_io)
+{
+    const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    const __m256i bits = *bits_io, left = *left_io;
+    const __m256i active = _mm256_cmpgt_epi32(left, zero);
+    const __m256i exp = _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(0xFF));
+    const __m256i shift = _mm256_sub_epi32(exp, st.StepScale);
+    __m256i closed = _mm256_and_si256(_mm256_cmpgt_epi32(exp, zero), _mm256_cmpgt_epi32(_mm256_set1_epi32(254), exp));
+    closed = _mm256_and_si256(closed, _mm256_and_si256(_mm256_cmpgt_epi32(shift, zero), _mm256_cmpgt_epi32(_mm256_set1_epi32(26), shift)));
+    const __m256i safe_shift = ImGui_ImplPixwerk_Select8(closed, shift, one);
+    const __m256 ulps = _mm256_mul_ps(st.StepMant, _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(127), safe_shift), 23)));
+    const __m256i move = _mm256_cvtps_epi32(ulps);
+    const __m256 move_f = _mm256_cvtepi32_ps(move);
+    const __m256 off = _mm256_and_ps(_mm256_sub_ps(ulps, move_f), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    const __m256i q = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x800000));
+    const __m256i tie_from_odd = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(off, _mm256_set1_ps(0.5f), _CMP_EQ_OQ)), _mm256_cmpeq_epi32(_mm256_and_si256(q, one), one));
+    closed = _mm256_andnot_si256(tie_from_odd, closed);
+    closed = _mm256_and_si256(closed, _mm256_cmpgt_epi32(move, zero));
+    const __m256i shrinks = _mm256_srai_epi32(_mm256_xor_si256(bits, st.StepSign), 31);
+    const __m256i room_up = _mm256_sub_epi32(_mm256_set1_epi32(0xFFFFFF), q);
+    const __m256i room_down = _mm256_max_epi32(_mm256_sub_epi32(q, _mm256_set1_epi32(0x800001)), zero);
+    const __m256 room_f = _mm256_cvtepi32_ps(_mm256_and_si256(closed, ImGui_ImplPixwerk_Select8(shrinks, room_down, room_up)));
+    const __m256 divisor = _mm256_blendv_ps(_mm256_set1_ps(1.0f), move_f, _mm256_castsi256_ps(closed));
+    const __m256i k = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(room_f, divisor)), left);
+    const __m256i km = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(k), divisor));
+    const __m256i q2 = _mm256_add_epi32(q, _mm256_sub_epi32(_mm256_xor_si256(km, shrinks), shrinks));
+    const __m256i moved = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32((int)0xFF800000u)), _mm256_and_si256(q2, _mm256_set1_epi32(0x7FFFFF)));
+    const __m256i left2 = _mm256_sub_epi32(left, k);
+    const __m256i next = _mm256_castps_si256(_mm256_add_ps(_mm256_castsi256_ps(moved), st.Step));
+    const __m256i adds = _mm256_cmpgt_epi32(left2, zero);
+    const __m256i fixed = _mm256_cmpeq_epi32(next, moved);
+    *bits_io = ImGui_ImplPixwerk_Select8(active, ImGui_ImplPixwerk_Select8(adds, next, moved), bits);
+    *left_io = ImGui_ImplPixwerk_Select8(active, _mm256_andnot_si256(_mm256_and_si256(adds, fixed), _mm256_add_epi32(left2, adds)), left);
+    return active;
+}
+
+__attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RepeatAdd32LockstepAvx2(float* values, float step, const int* counts)
+{
+    const ImU32 step_bits = ImGui_ImplPixwerk_FloatBits(step);
+    const int step_exp = (int)((step_bits >> 23) & 0xFF);
+    ImGui_ImplPixwerk_LockstepStep8 st;
+    st.Step = _mm256_set1_ps(step);
+    st.StepMant = _mm256_set1_ps((float)((step_bits & 0x7FFFFFu) | (step_exp != 0 ? 0x800000u : 0u)));
+    st.StepScale = _mm256_set1_epi32(step_exp != 0 ? step_exp : 1);
+    st.StepSign = _mm256_set1_epi32((int)(step_bits & 0x80000000u));
+    __m256i bits[4], left[4];
+    for (int j = 0; j < 4; j++)
+    {
+        bits[j] = _mm256_castps_si256(_mm256_loadu_ps(values + 8 * j));
+        left[j] = _mm256_loadu_si256((const __m256i*)(counts + 8 * j));
+    }
+    for (int rounds = 0; rounds < ImGui_ImplPixwerk_LockstepRounds; rounds++)
+    {
+        __m256i active = _mm256_setzero_si256();
+        for (int j = 0; j < 4; j++)
+            active = _mm256_or_si256(active, ImGui_ImplPixwerk_LockstepRound8(st, &bits[j], &left[j]));
+        if (_mm256_testz_si256(active, active))
+            break;
+    }
+    int rest[32];
+    for (int j = 0; j < 4; j++)
+    {
+        _mm256_storeu_ps(values + 8 * j, _mm256_castsi256_ps(bits[j]));
+        _mm256_storeu_si256((__m256i*)(rest + 8 * j), left[j]);
+    }
+    ImGui_ImplPixwerk_FinishLanes(values, step, counts, rest, 32);
+}
+
+static bool ImGui_ImplPixwerk_DetectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+static const bool GImGui_ImplPixwerk_HasAvx2 = ImGui_ImplPixwerk_DetectAvx2();
+#endif
 #endif
 
-// RepeatAdd for sixteen values and counts, one step.
-static void ImGui_ImplPixwerk_RepeatAdd16(float* values, float step, const int* counts)
+// RepeatAdd for 32 values and counts, one step; the plain loop is the reference of the others.
+static void ImGui_ImplPixwerk_RepeatAdd32(float* values, float step, const int* counts)
 {
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     if (step == step && step - step == 0.0f && step != 0.0f)   // finite and not zero
     {
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+        if (GImGui_ImplPixwerk_HasAvx2)
+        {
+            ImGui_ImplPixwerk_RepeatAdd32LockstepAvx2(values, step, counts);
+            return;
+        }
+#endif
         ImGui_ImplPixwerk_RepeatAdd16Lockstep(values, step, counts);
+        ImGui_ImplPixwerk_RepeatAdd16Lockstep(values + 16, step, counts + 16);
         return;
     }
 #endif
-    for (int i = 0; i < 16; i++)
+    for (int i = 0; i < 32; i++)
         values[i] = ImGui_ImplPixwerk_RepeatAdd(values[i], step, counts[i]);
 }
 
@@ -2110,7 +2214,7 @@ struct ImGui_ImplPixwerk_RowStart
     float E[3], C[4], T[2];
 };
 
-static const int ImGui_ImplPixwerk_RowBatch = 16;   // one row per lane of RepeatAdd16
+static const int ImGui_ImplPixwerk_RowBatch = 32;   // one row per lane of RepeatAdd32
 static const int ImGui_ImplPixwerk_BatchFromWidth = 64;
 
 // A row's short walk and, where it stops short, its run from the bounds: everything about the row
@@ -2181,7 +2285,7 @@ static void ImGui_ImplPixwerk_CarryRowStarts(const float* c_dx, const float* t_d
             continue;
         for (int i = 0; i < ImGui_ImplPixwerk_RowBatch; i++)
             lanes[i] = i < count ? (k < 4 ? rows[i].C[k] : rows[i].T[k - 4]) : 0.0f;
-        ImGui_ImplPixwerk_RepeatAdd16(lanes, step, carry);
+        ImGui_ImplPixwerk_RepeatAdd32(lanes, step, carry);
         for (int i = 0; i < count; i++)
             (k < 4 ? rows[i].C[k] : rows[i].T[k - 4]) = lanes[i];
     }

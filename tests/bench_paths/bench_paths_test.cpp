@@ -1099,14 +1099,37 @@ TEST(BenchPaths, RepeatedAdditionsMatchThePlainLoop)
     }
 }
 
-// Sixteen values with their own counts and one step, as a batch of rows carries one colour: each
-// lane must end where its own additions would, whatever its neighbours do.
-void ExpectLanesLikeThePlainLoop(const float* values, float step, const int* counts, const char* what, long long index)
+// 32 values with their own counts and one step, as a batch of rows carries one colour: each lane
+// must end where its own additions would, whatever its neighbours do, on every path the
+// processor offers.
+typedef void (*LanesFunction)(float* values, float step, const int* counts);
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+void LanesBySse2(float* values, float step, const int* counts)
 {
-    float got[16];
+    ImGui_ImplPixwerk_RepeatAdd16Lockstep(values, step, counts);
+    ImGui_ImplPixwerk_RepeatAdd16Lockstep(values + 16, step, counts + 16);
+}
+#endif
+
+std::vector<LanesFunction> LanesPaths()
+{
+    std::vector<LanesFunction> paths = { ImGui_ImplPixwerk_RepeatAdd32 };
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    paths.push_back(LanesBySse2);
+#endif
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (GImGui_ImplPixwerk_HasAvx2)
+        paths.push_back(ImGui_ImplPixwerk_RepeatAdd32LockstepAvx2);
+#endif
+    return paths;
+}
+
+void ExpectLanesLikeThePlainLoop(LanesFunction lanes, const float* values, float step, const int* counts, const char* what, long long index)
+{
+    float got[32];
     memcpy(got, values, sizeof(got));
-    ImGui_ImplPixwerk_RepeatAdd16(got, step, counts);
-    for (int i = 0; i < 16; i++)
+    lanes(got, step, counts);
+    for (int i = 0; i < 32; i++)
     {
         const float expected = PlainRepeatAdd(values[i], step, counts[i]);
         ASSERT_TRUE(SameFloat(got[i], expected)) << what << " " << index << ", lane " << i << ": value " << std::hexfloat << values[i] << " step " << step
@@ -1116,45 +1139,50 @@ void ExpectLanesLikeThePlainLoop(const float* values, float step, const int* cou
 
 TEST(BenchPaths, ValuesInLockstepMatchThePlainLoop)
 {
-    // Each hard case in every lane, beside its neighbours one ulp away and counts that differ.
     const std::vector<AdditionCase> cases = HardAdditionCases();
-    for (size_t n = 0; n < cases.size(); n++)
+    for (LanesFunction lanes : LanesPaths())
     {
-        const AdditionCase& c = cases[n];
-        const float v = c.Value, up = nextafterf(v, 1e38f), down = nextafterf(v, -1e38f);
-        float values[16] = { v, nextafterf(v, 0.0f), up, down, v, -v, v, v };
-        int counts[16] = { c.Count, c.Count, c.Count / 2, c.Count - 1, 0, c.Count / 3, 1, 3 };
-        for (int i = 8; i < 16; i++)    // the same again, shifted by one lane
+        // Each hard case in every lane, beside its neighbours one ulp away and counts that differ.
+        for (size_t n = 0; n < cases.size(); n++)
         {
-            values[i] = values[(i + 1) % 8];
-            counts[i] = counts[(i + 1) % 8];
+            const AdditionCase& c = cases[n];
+            const float v = c.Value;
+            const float pattern[8] = { v, nextafterf(v, 0.0f), nextafterf(v, 1e38f), nextafterf(v, -1e38f), v, -v, v, v };
+            const int pattern_counts[8] = { c.Count, c.Count, c.Count / 2, c.Count - 1, 0, c.Count / 3, 1, 3 };
+            float values[32];
+            int counts[32];
+            for (int i = 0; i < 32; i++)    // shifted by one lane in every group of eight
+            {
+                values[i] = pattern[(i + i / 8) % 8];
+                counts[i] = pattern_counts[(i + i / 8) % 8];
+            }
+            ExpectLanesLikeThePlainLoop(lanes, values, c.Step, counts, c.Name, (long long)n);
         }
-        ExpectLanesLikeThePlainLoop(values, c.Step, counts, c.Name, (long long)n);
-    }
-    // Seeded batches: rows of a fringe whose colour starts far from its run (one step, values of a
-    // few binades spread over the lanes), and any floats at all.
-    const uint64_t seed = 20261231;
-    std::mt19937_64 rng(seed);
-    const long long lockstep_before = GLockstepAdditions;
-    for (long long i = 0; i < 100000; i++)
-    {
-        float values[16], step = RandomFloat(rng);
-        int counts[16];
-        const bool row_like = i % 2 == 0;
-        if (row_like)
-            step = ldexpf(1.0f + (float)(rng() >> 41) / 8388608.0f, (int)(rng() % 12) - 4) * ((rng() & 1) ? -1.0f : 1.0f);
-        for (int k = 0; k < 16; k++)
+        // Seeded batches: rows of a fringe whose colour starts far from its run (one step, values
+        // of a few binades spread over the lanes), and any floats at all.
+        const uint64_t seed = 20261231;
+        std::mt19937_64 rng(seed);
+        const long long lockstep_before = GLockstepAdditions;
+        for (long long i = 0; i < 40000; i++)
         {
-            counts[k] = (int)(rng() % (rng() % 16 == 0 ? 5000 : 1400));
-            values[k] = row_like ? -step * (float)counts[k] + 300.0f * (float)(rng() % 1000) / 1000.0f - 20.0f : RandomFloat(rng);
-            if (rng() % 8 == 0)
-                counts[k] = 0;
+            float values[32], step = RandomFloat(rng);
+            int counts[32];
+            const bool row_like = i % 2 == 0;
+            if (row_like)
+                step = ldexpf(1.0f + (float)(rng() >> 41) / 8388608.0f, (int)(rng() % 12) - 4) * ((rng() & 1) ? -1.0f : 1.0f);
+            for (int k = 0; k < 32; k++)
+            {
+                counts[k] = (int)(rng() % (rng() % 16 == 0 ? 5000 : 1400));
+                values[k] = row_like ? -step * (float)counts[k] + 300.0f * (float)(rng() % 1000) / 1000.0f - 20.0f : RandomFloat(rng);
+                if (rng() % 8 == 0)
+                    counts[k] = 0;
+            }
+            ExpectLanesLikeThePlainLoop(lanes, values, step, counts, "seed 20261231, batch", i);
         }
-        ExpectLanesLikeThePlainLoop(values, step, counts, "seed 20261231, batch", i);
-    }
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-    EXPECT_GT(GLockstepAdditions - lockstep_before, 100000000) << "the batches were not carried four lanes to a register";
+        EXPECT_GT(GLockstepAdditions - lockstep_before, 100000000) << "the batches were not carried in lockstep";
 #endif
+    }
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
