@@ -1024,6 +1024,65 @@ static void ImGui_ImplPixwerk_BlendRunMappedByProgram(const ImGui_ImplPixwerk_Su
     }
 }
 
+// Runs blended several pixels at a time ahead of the codec loop: only RGB565 has them (below).
+template <typename Codec>
+static inline int ImGui_ImplPixwerk_BlendRunGroups(Codec*, unsigned char*, int, ImU8, ImU8, ImU8, ImU8)
+{
+    return 0;
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// The quotient of each 16-bit lane by a constant divisor, as a product's high half and a shift;
+// the caller keeps the lanes in the range where that is exact.
+static inline __m128i ImGui_ImplPixwerk_DivideLanes(__m128i x, int magic, int shift)
+{
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)magic)), shift);
+}
+
+// Mul255 in 16-bit lanes of bytes: x * y + 128 and every step after it fit the lane.
+static inline __m128i ImGui_ImplPixwerk_Mul255Lanes(__m128i x, __m128i y)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// ExpandBits and CompressBits for the widths of RGB565 in 16-bit lanes. Their divisions by 31, 63
+// and 255 become high products (8457 >> 2 for v * 255 + 15 up to 7920, 16645 >> 4 for v * 255 + 31
+// up to 16096, 32897 >> 7 for any 16-bit value), exact over those ranges.
+static inline __m128i ImGui_ImplPixwerk_ExpandLanes5(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(15)), 8457, 2); }
+static inline __m128i ImGui_ImplPixwerk_ExpandLanes6(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(31)), 16645, 4); }
+static inline __m128i ImGui_ImplPixwerk_CompressLanes(__m128i c, int m) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16((short)m)), _mm_set1_epi16(127)), 32897, 7); }
+
+// RGB565 pixels d, one per 16-bit lane, blended as the codec does: each channel expanded, then
+// src + Mul255(channel, ia) with the source term already multiplied by alpha, then narrowed.
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_BlendRGB565Lanes(__m128i d, __m128i sr, __m128i sg, __m128i sb, __m128i ia)
+{
+    const __m128i dr = ImGui_ImplPixwerk_ExpandLanes5(_mm_srli_epi16(d, 11));
+    const __m128i dg = ImGui_ImplPixwerk_ExpandLanes6(_mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(0x3F)));
+    const __m128i db = ImGui_ImplPixwerk_ExpandLanes5(_mm_and_si128(d, _mm_set1_epi16(0x1F)));
+    const __m128i r = _mm_add_epi16(sr, ImGui_ImplPixwerk_Mul255Lanes(dr, ia));
+    const __m128i g = _mm_add_epi16(sg, ImGui_ImplPixwerk_Mul255Lanes(dg, ia));
+    const __m128i b = _mm_add_epi16(sb, ImGui_ImplPixwerk_Mul255Lanes(db, ia));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ImGui_ImplPixwerk_CompressLanes(r, 31), 11), _mm_slli_epi16(ImGui_ImplPixwerk_CompressLanes(g, 63), 5)),
+                        ImGui_ImplPixwerk_CompressLanes(b, 31));
+}
+
+// One translucent colour over eight RGB565 pixels at a time.
+static inline int ImGui_ImplPixwerk_BlendRunGroups(ImGui_ImplPixwerk_CodecRGB565*, unsigned char* pixel, int count, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    const __m128i sr = _mm_set1_epi16((short)ImGui_ImplPixwerk_Mul255(r, a)), sg = _mm_set1_epi16((short)ImGui_ImplPixwerk_Mul255(g, a)), sb = _mm_set1_epi16((short)ImGui_ImplPixwerk_Mul255(b, a));
+    const __m128i ia = _mm_set1_epi16((short)(255 - a));
+    int i = 0;
+    for (; i + 8 <= count; i += 8, pixel += 16)
+    {
+        IMGUI_IMPL_PIXWERK_COUNT_GROUPED(8);
+        const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)pixel);
+        _mm_storeu_si128((__m128i*)(void*)pixel, ImGui_ImplPixwerk_BlendRGB565Lanes(d, sr, sg, sb, ia));
+    }
+    return i;
+}
+#endif
+
 // ImGui_ImplPixwerk_BlendRunGeneric over a fixed layout: a run over a uniform background blends once.
 template <typename Codec>
 static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
@@ -1043,9 +1102,13 @@ static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo&
         return;
     }
     IMGUI_IMPL_PIXWERK_COUNT_BLENDED(xe - xs + 1);
+    const int done = ImGui_ImplPixwerk_BlendRunGroups((Codec*)nullptr, pixel, xe - xs + 1, r, g, b, a);
+    if (done > xe - xs)
+        return;
+    pixel += done * Codec::Bytes;
     ImU32 last_in = ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel);
     ImU32 last_out = ImGui_ImplPixwerk_BlendRawCodec<Codec>(target, last_in, r, g, b, a);
-    for (int x = xs; x <= xe; x++, pixel += Codec::Bytes)
+    for (int x = xs + done; x <= xe; x++, pixel += Codec::Bytes)
     {
         const ImU32 in = ImGui_ImplPixwerk_LoadPixelBytes<Codec::Bytes>(pixel);
         if (in != last_in)
@@ -3037,36 +3100,15 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(Codec*, const ImGui_I
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-// The quotient of each 16-bit lane by a constant divisor, as a product's high half and a shift;
-// the caller keeps the lanes in the range where that is exact.
-static inline __m128i ImGui_ImplPixwerk_DivideLanes(__m128i x, int magic, int shift)
-{
-    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)magic)), shift);
-}
-
-// Mul255 in 32-bit lanes of bytes: the product fits the low 16 bits, every step after it the lane.
-static inline __m128i ImGui_ImplPixwerk_Mul255Lanes(__m128i x, __m128i y)
-{
-    const __m128i t = _mm_add_epi32(_mm_mullo_epi16(x, y), _mm_set1_epi32(128));
-    return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
-}
-
-// ExpandBits and CompressBits for the widths of RGB565, four 32-bit lanes at a time. Their
-// divisions by 31, 63 and 255 become high products (8457 >> 2 for v * 255 + 15 up to 7920,
-// 16645 >> 4 up to 16096, 32897 >> 7 for any 16-bit value), exact over the ranges used here.
-static inline __m128i ImGui_ImplPixwerk_ExpandLanes5(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi32(_mm_mullo_epi16(v, _mm_set1_epi32(255)), _mm_set1_epi32(15)), 8457, 2); }
-static inline __m128i ImGui_ImplPixwerk_ExpandLanes6(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi32(_mm_mullo_epi16(v, _mm_set1_epi32(255)), _mm_set1_epi32(31)), 16645, 4); }
-static inline __m128i ImGui_ImplPixwerk_CompressLanes(__m128i c, int m) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi32(_mm_mullo_epi16(c, _mm_set1_epi32(m)), _mm_set1_epi32(127)), 32897, 7); }
-
-// Four RGB565 pixels at a time: the texel's bytes blended with the expanded pixel as Mul255(c, a)
-// + Mul255(d, 255 - a), then narrowed, as the codec does pixel by pixel. Alpha 255 gives the texel
-// narrowed, and pixels under texels of alpha 0 are left as they are.
+// Four RGB565 pixels at a time: the texel's bytes are the colour, its alpha the pixel's alpha, and
+// the blend the run's below. Alpha 255 gives the texel narrowed (Mul255(c, 255) == c and the
+// pixel's term is 0), and pixels under texels of alpha 0 are left as they are.
 static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(ImGui_ImplPixwerk_CodecRGB565*, const ImGui_ImplPixwerk_SurfaceInfo& texture, const unsigned char* texels, const ImS64* offsets, int count, unsigned char* pixel)
 {
     if (count < ImGui_ImplPixwerk_WhiteGroupMinimum || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
         return 0;
     const ImGui_ImplPixwerk_FastFormat32& tf = texture.Fast;
-    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF);
+    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF), full = _mm_set1_epi16(255);
     const __m128i rs = _mm_cvtsi32_si128(tf.RShift), gs = _mm_cvtsi32_si128(tf.GShift), bs = _mm_cvtsi32_si128(tf.BShift), as = _mm_cvtsi32_si128(tf.AShift);
     int i = 0;
     for (; i + 4 <= count; i += 4, pixel += 8)
@@ -3077,29 +3119,19 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(ImGui_ImplPixwerk_Cod
         IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
         IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
         IMGUI_IMPL_PIXWERK_COUNT_GROUPED(4);
-        const __m128i a = _mm_and_si128(_mm_srl_epi32(t, as), byte);
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
-        if (_mm_movemask_epi8(clear) == 0xFFFF)
+        // Each channel of the four texels in the low four 16-bit lanes.
+        const __m128i a32 = _mm_and_si128(_mm_srl_epi32(t, as), byte);
+        const __m128i clear32 = _mm_cmpeq_epi32(a32, zero);
+        if (_mm_movemask_epi8(clear32) == 0xFFFF)
             continue;
-        __m128i r = _mm_and_si128(_mm_srl_epi32(t, rs), byte), g = _mm_and_si128(_mm_srl_epi32(t, gs), byte), b = _mm_and_si128(_mm_srl_epi32(t, bs), byte);
-        __m128i d = zero;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, byte)) != 0xFFFF)
-        {
-            d = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)(const void*)pixel), zero);
-            const __m128i ia = _mm_sub_epi32(byte, a);
-            const __m128i dr = ImGui_ImplPixwerk_ExpandLanes5(_mm_srli_epi32(d, 11));
-            const __m128i dg = ImGui_ImplPixwerk_ExpandLanes6(_mm_and_si128(_mm_srli_epi32(d, 5), _mm_set1_epi32(0x3F)));
-            const __m128i db = ImGui_ImplPixwerk_ExpandLanes5(_mm_and_si128(d, _mm_set1_epi32(0x1F)));
-            r = _mm_add_epi32(ImGui_ImplPixwerk_Mul255Lanes(r, a), ImGui_ImplPixwerk_Mul255Lanes(dr, ia));
-            g = _mm_add_epi32(ImGui_ImplPixwerk_Mul255Lanes(g, a), ImGui_ImplPixwerk_Mul255Lanes(dg, ia));
-            b = _mm_add_epi32(ImGui_ImplPixwerk_Mul255Lanes(b, a), ImGui_ImplPixwerk_Mul255Lanes(db, ia));
-        }
-        __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ImGui_ImplPixwerk_CompressLanes(r, 31), 11), _mm_slli_epi32(ImGui_ImplPixwerk_CompressLanes(g, 63), 5)),
-                                   ImGui_ImplPixwerk_CompressLanes(b, 31));
+        const __m128i a = _mm_packs_epi32(a32, a32), clear = _mm_packs_epi32(clear32, clear32);
+        const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t, rs), byte), zero);
+        const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t, gs), byte), zero);
+        const __m128i b = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t, bs), byte), zero);
+        const __m128i d = _mm_loadl_epi64((const __m128i*)(const void*)pixel);
+        __m128i out = ImGui_ImplPixwerk_BlendRGB565Lanes(d, ImGui_ImplPixwerk_Mul255Lanes(r, a), ImGui_ImplPixwerk_Mul255Lanes(g, a), ImGui_ImplPixwerk_Mul255Lanes(b, a), _mm_sub_epi16(full, a));
         out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
-        // Lanes below 0x10000, sign-extended from 16 bits so that the saturating pack keeps them.
-        out = _mm_srai_epi32(_mm_slli_epi32(out, 16), 16);
-        _mm_storel_epi64((__m128i*)(void*)pixel, _mm_packs_epi32(out, out));
+        _mm_storel_epi64((__m128i*)(void*)pixel, out);
     }
     return i;
 }
