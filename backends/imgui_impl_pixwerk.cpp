@@ -89,6 +89,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS
+#define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -2523,6 +2526,54 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
+// One translucent colour blended into the runs of words of a whole triangle, prepared once: the
+// arithmetic of BlendRunFast's four-word loop, which gives the bytes of one pixel at a time, made
+// on four, two or one word, so that a short run (fans and fringes) needs no set-up and no tail.
+struct ImGui_ImplPixwerk_WordRunBlend
+{
+    __m128i Src16, InvAlpha16, Keep;
+};
+
+// False where BlendRunFast would not take its four-word loop, or where it needs no blend.
+static inline bool ImGui_ImplPixwerk_PrepareWordRunBlend(const ImGui_ImplPixwerk_SurfaceInfo& target, ImU8 r, ImU8 g, ImU8 b, ImU8 a, ImGui_ImplPixwerk_WordRunBlend* out)
+{
+    const ImGui_ImplPixwerk_FastFormat32& fast = target.Fast;
+    const bool without_alpha = ImGui_ImplPixwerk_IsByteWordWithoutAlpha(fast);
+    if (a == 0 || a == 255 || !(without_alpha || ImGui_ImplPixwerk_HasByteChannels(fast)))
+        return false;
+    const ImU32 src = ImGui_ImplPixwerk_PackFastRGBA(fast, (ImU8)ImGui_ImplPixwerk_Mul255(r, a), (ImU8)ImGui_ImplPixwerk_Mul255(g, a), (ImU8)ImGui_ImplPixwerk_Mul255(b, a), a);
+    out->Src16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)src), _mm_setzero_si128());
+    out->InvAlpha16 = _mm_set1_epi16((short)(255 - a));
+    out->Keep = _mm_set1_epi32(without_alpha ? (int)(fast.RMask | fast.GMask | fast.BMask) : -1);
+    return true;
+}
+
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_BlendWords(const ImGui_ImplPixwerk_WordRunBlend& blend, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), blend.InvAlpha16), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), blend.InvAlpha16), half);
+    lo = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8), blend.Src16);
+    hi = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8), blend.Src16);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), blend.Keep);
+}
+
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendWordRun(const ImGui_ImplPixwerk_WordRunBlend& blend, ImU32* word, int count)
+{
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(count);
+    IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(count);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128((__m128i*)(void*)(word + i), ImGui_ImplPixwerk_BlendWords(blend, _mm_loadu_si128((const __m128i*)(const void*)(word + i))));
+    if (i + 2 <= count)
+    {
+        _mm_storel_epi64((__m128i*)(void*)(word + i), ImGui_ImplPixwerk_BlendWords(blend, _mm_loadl_epi64((const __m128i*)(const void*)(word + i))));
+        i += 2;
+    }
+    if (i < count)
+        ImGui_ImplPixwerk_StoreWord(word + i, (ImU32)_mm_cvtsi128_si32(ImGui_ImplPixwerk_BlendWords(blend, _mm_cvtsi32_si128((int)ImGui_ImplPixwerk_LoadWord(word + i)))));
+}
+
 // Widest box whose one-colour rows are found four at a time by walking the box from its left edge,
 // and how far from that edge the rows above may have begun for the next four to be walked so
 // (measured on the benchmark's shapes scene: fans of circles and their outlines).
@@ -2574,6 +2625,26 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_EdgeRunsOfFour(const flo
 }
 #endif
 
+#ifndef IMGUI_IMPL_PIXWERK_SSE2
+struct ImGui_ImplPixwerk_WordRunBlend {};
+#endif
+
+// One run of a one-colour triangle, through the blend prepared for the triangle where there is one.
+template <typename PixelAccess>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendTriangleRun(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_WordRunBlend* blend, int first, int last, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    if (PixelAccess::IsFast && blend)
+    {
+        ImGui_ImplPixwerk_BlendWordRun(*blend, reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, first, y, 4)), last - first + 1);
+        return;
+    }
+#else
+    IM_UNUSED(blend);
+#endif
+    PixelAccess::BlendRun(target, first, last, y, r, g, b, a);
+}
+
 template <typename PixelAccess>
 static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only,
                                              const ImGui_ImplPixwerk_RasterVertex& p0, const ImGui_ImplPixwerk_RasterVertex& p1, const ImGui_ImplPixwerk_RasterVertex& p2,
@@ -2622,6 +2693,12 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             ImGui_ImplPixwerk_ModulateTexel(*texture, alpha_only, fixed_tx, fixed_ty, &fr, &fg, &fb, &fa);
         if (fa == 0)
             return;
+        const ImGui_ImplPixwerk_WordRunBlend* blend = nullptr;
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+        ImGui_ImplPixwerk_WordRunBlend prepared;
+        if (PixelAccess::IsFast && ImGui_ImplPixwerk_PrepareWordRunBlend(target, fr, fg, fb, fa, &prepared))
+            blend = &prepared;
+#endif
         int y = ys;
         int first = xs, last = xs;
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
@@ -2666,7 +2743,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
                         band_first = firsts[k] < band_first ? firsts[k] : band_first;
                         if (texture)
                             IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(lasts[k] - firsts[k] + 1);
-                        PixelAccess::BlendRun(target, firsts[k], lasts[k], y + k, fr, fg, fb, fa);
+                        ImGui_ImplPixwerk_BlendTriangleRun<PixelAccess>(target, blend, firsts[k], lasts[k], y + k, fr, fg, fb, fa);
                     }
                 if (band_first > xe)
                     band_first = xs;
@@ -2679,7 +2756,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             {
                 if (texture)
                     IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(last - first + 1);
-                PixelAccess::BlendRun(target, first, last, y, fr, fg, fb, fa);
+                ImGui_ImplPixwerk_BlendTriangleRun<PixelAccess>(target, blend, first, last, y, fr, fg, fb, fa);
             }
             e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
         }

@@ -17,6 +17,9 @@ static long long GLockstepAdditions = 0;
 // One-colour rows walked four at a time, one to a register lane.
 static long long GRowsOfFour = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) (GRowsOfFour += (n))
+// Words of one-colour triangles blended through the blend prepared once per triangle.
+static long long GWordRunPixels = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) (GWordRunPixels += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -365,7 +368,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     const unsigned seed = 1234u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
-    const long long rows_of_four_before = GRowsOfFour;
+    const long long rows_of_four_before = GRowsOfFour, word_runs_before = GWordRunPixels;
     for (int i = 0; i < 6000; i++)
     {
         const int kind = i % 6;
@@ -414,6 +417,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     }
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     EXPECT_GT(GRowsOfFour - rows_of_four_before, 20000) << "no one-colour rows were walked four at a time";
+    EXPECT_GT(GWordRunPixels - word_runs_before, 100000) << "no one-colour run went through the blend prepared for its triangle";
 #endif
 }
 
