@@ -3214,12 +3214,54 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(ImGui_ImplPixwerk_Cod
 }
 #endif
 
+// The same for an RGBA8888 texture (Dear ImGui's own and most images) on an 8-bit palette the
+// program maps, with the texel's byte order fixed and nothing but the program's call in the loop
+// kept from one pixel to the next: the callback's calls are those of the loop above.
+static void ImGui_ImplPixwerk_BlendTexelsWhiteMappedByProgram(const ImGui_ImplPixwerk_SurfaceInfo& target, const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
+{
+    const ImGui_ImplPixwerk_PixelFormat* format = target.Format;
+    ImU32 (*const map)(const ImGui_ImplPixwerk_PixelFormat*, ImU8, ImU8, ImU8, ImU8) = format->MapPaletteColor;
+    const bool has_alpha = target.HasAlpha;
+    unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, x, y, 1);
+    bool have_blend = false;
+    ImU32 blend_texel = 0, blend_in = 0;
+    ImU8 br = 0, bg = 0, bb = 0, ba = 0;
+    for (int i = 0; i < count; i++)
+    {
+        ImU32 texel;
+        memcpy(&texel, texels + offsets[i], 4);
+        const ImU8 a = (ImU8)(texel >> 24);
+        if (a == 0)
+            continue;
+        if (a == 255)
+        {
+            IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
+            pixel[i] = (unsigned char)map(format, (ImU8)texel, (ImU8)(texel >> 8), (ImU8)(texel >> 16), 255);
+            continue;
+        }
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
+        const ImU32 in = pixel[i];
+        if (!have_blend || texel != blend_texel || in != blend_in)
+        {
+            ImU8 dr, dg, db, da;
+            ImGui_ImplPixwerk_UnpackIndexed(format, in, &dr, &dg, &db, &da);
+            ImGui_ImplPixwerk_BlendChannels((ImU8)texel, (ImU8)(texel >> 8), (ImU8)(texel >> 16), a, dr, dg, db, da, has_alpha, &br, &bg, &bb, &ba);
+            blend_texel = texel;
+            blend_in = in;
+            have_blend = true;
+        }
+        pixel[i] = (unsigned char)map(format, br, bg, bb, ba);
+    }
+}
+
 template <typename Codec>
 static inline int ImGui_ImplPixwerk_BlendTexelsWhite(ImGui_ImplPixwerk_CodecPixelAccess<Codec>*, ImGui_ImplPixwerk_TexelFast32*, const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo& texture,
     const unsigned char* texels, const ImS64* offsets, int count, int x, int y)
 {
     const int done = ImGui_ImplPixwerk_BlendTexelsWhiteGroups((Codec*)nullptr, texture, texels, offsets, count, ImGui_ImplPixwerk_PixelAddress(target, x, y, Codec::Bytes));
-    if (ImGui_ImplPixwerk_CallsProgramPalette(target))
+    if (Codec::Bytes == 1 && ImGui_ImplPixwerk_CallsProgramPalette(target) && texture.FormatClass == ImGui_ImplPixwerk_FormatClass_RGBA8888)
+        ImGui_ImplPixwerk_BlendTexelsWhiteMappedByProgram(target, texels, offsets, count, x, y);
+    else if (ImGui_ImplPixwerk_CallsProgramPalette(target))
         ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, true>(target, texture, texels, offsets + done, count - done, x + done, y);
     else
         ImGui_ImplPixwerk_BlendTexelsWhiteCodec<Codec, false>(target, texture, texels, offsets + done, count - done, x + done, y);

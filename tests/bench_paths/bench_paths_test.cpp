@@ -717,26 +717,47 @@ TEST(BenchPaths, WideTexturedFillKeepsRowOrderForPaletteCallback)
     std::mt19937 rng(99);
     Canvas texture(37, 5, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
     texture.Randomise(rng, false);
+    // Clear and opaque texels too, each with a path of its own under an opaque white colour.
+    for (int i = 3; i < 37 * 5 * 4; i += 4)
+        if (rng() % 3 != 0)
+            texture.Bytes()[i] = (rng() % 2) ? 0 : 255;
     ImGui_ImplPixwerk_PixelFormat format = IndexedFormat(true);
     format.MapPaletteColor = RecordMapping;
-    const int w = 1300, h = 3;
-    const float colour[4] = { 200.0f, 150.0f, 100.0f, 180.0f };
-    const float xs[4] = { 0.0f, (float)w, (float)w, 0.0f }, ys[4] = { 0.0f, 0.0f, (float)h, (float)h };
-    const float us[4] = { 0.0f, 1.0f, 1.0f, 0.0f }, vs[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
-    Vertex corners[4];
-    for (int k = 0; k < 4; k++)
-        corners[k] = MakeVertex(xs[k], ys[k], colour, us[k], vs[k]);
-    const ImGui_ImplPixwerk_Quad quad = { &corners[0], &corners[1], &corners[2], &corners[3] };
+    const float translucent[4] = { 200.0f, 150.0f, 100.0f, 180.0f }, white[4] = { 255.0f, 255.0f, 255.0f, 255.0f };
+    const float* colours[2] = { translucent, white };
+    const int widths[2] = { 1300, 600 };    // rows longer than the cached texel columns, and within them
+    for (const float* colour : colours)
+        for (int w : widths)
+            for (int through_codec = 0; through_codec < 2; through_codec++)
+            {
+                const int h = 3;
+                const float xs[4] = { 0.0f, (float)w, (float)w, 0.0f }, ys[4] = { 0.0f, 0.0f, (float)h, (float)h };
+                const float us[4] = { 0.0f, 1.0f, 1.0f, 0.0f }, vs[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+                Vertex corners[4];
+                for (int k = 0; k < 4; k++)
+                    corners[k] = MakeVertex(xs[k], ys[k], colour, us[k], vs[k]);
+                const ImGui_ImplPixwerk_Quad quad = { &corners[0], &corners[1], &corners[2], &corners[3] };
 
-    Canvas got(w, h, &format), want(w, h, &format);
-    gMappedColours.clear();
-    ImGui_ImplPixwerk_RenderTexturedRectGeneric(got.Info, texture.Info, false, quad, 0, 0, w, h);
-    const std::vector<ImU32> got_order = gMappedColours;
-    gMappedColours.clear();
-    PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, false, quad, 0, 0, w, h);
-    ASSERT_GT(got_order.size(), (size_t)(2 * ImGui_ImplPixwerk_TexelColumnChunk));
-    EXPECT_EQ(got_order, gMappedColours);
-    EXPECT_EQ(got.Snapshot(), want.Snapshot());
+                Canvas got(w, h, &format), want(w, h, &format);
+                got.Randomise(rng, false);
+                for (uint32_t& v : got.Storage)
+                    v &= 0x0F0F0F0Fu;   // indices within the palette
+                want.Storage = got.Storage;
+                gMappedColours.clear();
+                // The frame driver's access for this target, or the slots.
+                ASSERT_EQ(ImGui_ImplPixwerk_ChooseTargetAccess(got.Info), ImGui_ImplPixwerk_TargetAccess_Indexed8);
+                if (through_codec)
+                    ImGui_ImplPixwerk_RenderTexturedRect<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecIndexed8> >(got.Info, texture.Info, false, quad, 0, 0, w, h);
+                else
+                    ImGui_ImplPixwerk_RenderTexturedRectGeneric(got.Info, texture.Info, false, quad, 0, 0, w, h);
+                const std::vector<ImU32> got_order = gMappedColours;
+                gMappedColours.clear();
+                PlainTexturedFill<ImGui_ImplPixwerk_GenericPixelAccess>(want.Info, texture.Info, false, quad, 0, 0, w, h);
+                const std::string where = std::string(colour == white ? "white" : "translucent") + ", width " + std::to_string(w) + (through_codec ? ", codec" : ", slots");
+                ASSERT_GT(got_order.size(), (size_t)w) << where;
+                EXPECT_EQ(got_order, gMappedColours) << where;
+                EXPECT_EQ(got.Snapshot(), want.Snapshot()) << where;
+            }
 }
 
 //-----------------------------------------------------------------------------
