@@ -86,6 +86,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP
 #define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS
+#define IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(n) ((void)0)
+#endif
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) ((void)0)
 #endif
@@ -2181,6 +2184,89 @@ static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, c
     return ImGui_ImplPixwerk_RunKind_Found;
 }
 
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+__attribute__((target("avx2"))) static inline __m256d ImGui_ImplPixwerk_SumError4(__m256d v, __m256d d, __m256d k, __m256d e)
+{
+    const __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m256d av = _mm256_and_pd(v, abs_mask), ad = _mm256_and_pd(d, abs_mask), ae = _mm256_and_pd(e, abs_mask);
+    const __m256d per_add = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(av, ad), ae), _mm256_set1_pd(1.07 / 33554432.0)), _mm256_set1_pd(1e-45));
+    return _mm256_add_pd(_mm256_mul_pd(k, per_add), _mm256_mul_pd(_mm256_add_pd(av, _mm256_mul_pd(k, ad)), _mm256_set1_pd(1e-15)));
+}
+
+// RunByBounds for four rows of one triangle at once, lane by lane the same decisions: a lane stops
+// at the first edge that decides it, as the scalar function returns there. Edge values are given
+// edge by edge, four rows each.
+__attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const float* e, const float* e_dx, const double* e_inv_dx, const int* remaining,
+                                                                         ImGui_ImplPixwerk_RunKind* out_kind, int* out_first, int* out_last)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), big = _mm256_set1_pd(1e30);
+    const __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    const __m128i rem = _mm_loadu_si128((const __m128i*)remaining);
+    __m256d first = zero, last = _mm256_cvtepi32_pd(rem);
+    __m256d undecided = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpgt_epi32(rem, _mm_set1_epi32((1 << 16) - 1))));
+    __m256d empty = zero;
+    for (int i = 0; i < 3; i++)
+    {
+        const double dd = e_dx[i];
+        const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(e + 4 * i)), d = _mm256_set1_pd(dd), inv = _mm256_set1_pd(e_inv_dx[i]);
+        __m256d live = _mm256_andnot_pd(_mm256_or_pd(undecided, empty), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+        const __m256d finite = fabs(dd) < 1e30 ? _mm256_cmp_pd(_mm256_and_pd(v, abs_mask), big, _CMP_LT_OQ) : zero;
+        undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(finite, live));
+        live = _mm256_and_pd(live, finite);
+        // Columns of the exact crossing, kept below 2^20 so that they convert; beyond `last` anyway.
+        const __m256d x = _mm256_min_pd(_mm256_mul_pd(_mm256_sub_pd(zero, v), inv), _mm256_set1_pd(1048576.0));
+        if (dd > 0.0)
+        {
+            const __m256d neg = _mm256_and_pd(live, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+            const __m256d k = _mm256_round_pd(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+            const __m256d over = _mm256_and_pd(neg, _mm256_cmp_pd(k, last, _CMP_GT_OQ));
+            const __m256d end = _mm256_add_pd(v, _mm256_mul_pd(last, d));
+            const __m256d never = _mm256_cmp_pd(end, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, last, end)), _CMP_LT_OQ);
+            empty = _mm256_or_pd(empty, _mm256_and_pd(over, never));
+            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(never, over));
+            const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), before = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k, one), d));
+            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, ImGui_ImplPixwerk_SumError4(v, d, k, at), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(before, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, _mm256_sub_pd(k, one), before)), _CMP_LT_OQ));
+            const __m256d inside = _mm256_andnot_pd(over, neg);
+            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
+            first = _mm256_blendv_pd(first, _mm256_max_pd(first, k), _mm256_and_pd(inside, ok));
+        }
+        else if (dd < 0.0)
+        {
+            const __m256d pos = _mm256_and_pd(live, _mm256_cmp_pd(v, zero, _CMP_GE_OQ));
+            empty = _mm256_or_pd(empty, _mm256_andnot_pd(pos, live));     // negative and cannot grow
+            const __m256d k = _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            const __m256d beyond = _mm256_and_pd(pos, _mm256_cmp_pd(k, last, _CMP_GE_OQ));
+            const __m256d end = _mm256_add_pd(v, _mm256_mul_pd(last, d));
+            const __m256d holds = _mm256_cmp_pd(end, ImGui_ImplPixwerk_SumError4(v, d, last, end), _CMP_GE_OQ);
+            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(holds, beyond));
+            const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), after = _mm256_add_pd(v, _mm256_mul_pd(_mm256_add_pd(k, one), d));
+            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, ImGui_ImplPixwerk_SumError4(v, d, k, at), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(after, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, _mm256_add_pd(k, one), after)), _CMP_LT_OQ));
+            const __m256d inside = _mm256_andnot_pd(beyond, pos);
+            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
+            last = _mm256_blendv_pd(last, k, _mm256_and_pd(inside, ok));
+        }
+        else
+            empty = _mm256_or_pd(empty, _mm256_and_pd(live, _mm256_cmp_pd(v, zero, _CMP_LT_OQ)));
+    }
+    double f[4], l[4], u[4], m[4];
+    _mm256_storeu_pd(f, first);
+    _mm256_storeu_pd(l, last);
+    _mm256_storeu_pd(u, undecided);
+    _mm256_storeu_pd(m, empty);
+    for (int j = 0; j < 4; j++)
+    {
+        ImU64 ub, mb;
+        memcpy(&ub, &u[j], 8);
+        memcpy(&mb, &m[j], 8);
+        out_kind[j] = ub ? ImGui_ImplPixwerk_RunKind_Undecided : (mb || f[j] > l[j]) ? ImGui_ImplPixwerk_RunKind_Empty : ImGui_ImplPixwerk_RunKind_Found;
+        out_first[j] = out_kind[j] == ImGui_ImplPixwerk_RunKind_Found ? (int)f[j] : 0;
+        out_last[j] = out_kind[j] == ImGui_ImplPixwerk_RunKind_Found ? (int)l[j] : 0;
+    }
+}
+#endif
+
 // A row's uncovered start that a short walk did not get through: skipped in closed form when it
 // looks long enough, walked to the end otherwise. Leaves the running values at the first covered
 // column; false when the row covers nothing up to xe.
@@ -2277,15 +2363,17 @@ struct ImGui_ImplPixwerk_RowStart
     int WalkStart;      // where the row's count of visited columns starts
     int Carry;          // columns the colours (and coordinates) are still to be carried over
     bool Undecided;     // a long uncovered start that neither the walk nor the bounds settled
+    bool NeedsBounds;   // a long uncovered start, for the bounds to settle
     float E[3], C[4], T[2];
 };
 
 static const int ImGui_ImplPixwerk_RowBatch = 32;   // one row per lane of RepeatAdd32
 static const int ImGui_ImplPixwerk_BatchFromWidth = 64;
 
-// A row's short walk and, where it stops short, its run from the bounds: everything about the row
-// but the carry of its colours and the drawing, neither of which it reads pixels or texels for.
-static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float* e_row, const float* c_row, const float* t_row, const float* e_dx, const bool* e_cannot_grow, const double* e_inv_dx,
+// A row's short walk and, where it stops short, whether its run is to be told by the bounds:
+// everything about the row but the bounds, the carry of its colours and the drawing, none of which
+// reads pixels or texels.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float* e_row, const float* c_row, const float* t_row, const float* e_dx, const bool* e_cannot_grow,
                                                   const float* c_dx, const float* t_dx, bool sample, int xs, int xe, int first_above, ImGui_ImplPixwerk_RowStart* row)
 {
     row->X = xs;
@@ -2293,6 +2381,7 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float
     row->WalkStart = xs;
     row->Carry = 0;
     row->Undecided = false;
+    row->NeedsBounds = false;
     row->E[0] = e_row[0]; row->E[1] = e_row[1]; row->E[2] = e_row[2];
     row->C[0] = c_row[0]; row->C[1] = c_row[1]; row->C[2] = c_row[2]; row->C[3] = c_row[3];
     row->T[0] = t_row[0]; row->T[1] = t_row[1];
@@ -2304,8 +2393,16 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float
 #endif
     if (!ImGui_ImplPixwerk_WalkStoppedShort(row->X, walk_end, xe, row->E[0], row->E[1], row->E[2], e_cannot_grow))
         return;
-    int first = 0, last = 0;
-    const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(row->E, e_dx, xe - row->X) ? ImGui_ImplPixwerk_RunByBounds(row->E, e_dx, e_inv_dx, xe - row->X, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
+    if (ImGui_ImplPixwerk_SkipPays(row->E, e_dx, xe - row->X))
+        row->NeedsBounds = true;
+    else
+        row->Undecided = true;
+}
+
+// A row's run as the bounds told it.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ApplyRunBounds(ImGui_ImplPixwerk_RunKind kind, int first, int last, int xe, ImGui_ImplPixwerk_RowStart* row)
+{
+    row->NeedsBounds = false;
     if (kind == ImGui_ImplPixwerk_RunKind_Found)
     {
         // The run is known: its edges need no tests.
@@ -2477,6 +2574,39 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const I
     }
 }
 
+// The runs of the rows whose long uncovered starts the bounds are to settle, four rows at a time
+// where the processor has AVX2.
+static void ImGui_ImplPixwerk_BoundRows(const ImGui_ImplPixwerk_VaryingScan& scan, ImGui_ImplPixwerk_RowStart* rows, const int* bounded, int count)
+{
+    int n = 0;
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (GImGui_ImplPixwerk_HasAvx2)
+        for (; n + 4 <= count; n += 4)
+        {
+            float e[12];
+            int remaining[4], first[4], last[4];
+            ImGui_ImplPixwerk_RunKind kind[4];
+            for (int j = 0; j < 4; j++)
+            {
+                const ImGui_ImplPixwerk_RowStart& row = rows[bounded[n + j]];
+                e[j] = row.E[0]; e[4 + j] = row.E[1]; e[8 + j] = row.E[2];
+                remaining[j] = scan.Xe - row.X;
+            }
+            ImGui_ImplPixwerk_RunByBounds4(e, scan.EDx, scan.EInvDx, remaining, kind, first, last);
+            IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(4);
+            for (int j = 0; j < 4; j++)
+                ImGui_ImplPixwerk_ApplyRunBounds(kind[j], first[j], last[j], scan.Xe, &rows[bounded[n + j]]);
+        }
+#endif
+    for (; n < count; n++)
+    {
+        ImGui_ImplPixwerk_RowStart& row = rows[bounded[n]];
+        int first = 0, last = 0;
+        const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_RunByBounds(row.E, scan.EDx, scan.EInvDx, scan.Xe - row.X, &first, &last);
+        ImGui_ImplPixwerk_ApplyRunBounds(kind, first, last, scan.Xe, &row);
+    }
+}
+
 // Rows in batches: where each row of a batch starts is found first, then their colours are carried
 // there together, then the rows are drawn top to bottom as always.
 template <typename PixelAccess>
@@ -2491,10 +2621,14 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
     {
         const int rows_in_batch = ye - y0 + 1 < ImGui_ImplPixwerk_RowBatch ? ye - y0 + 1 : ImGui_ImplPixwerk_RowBatch;
         ImGui_ImplPixwerk_RowStart rows[ImGui_ImplPixwerk_RowBatch];
+        int bounded[ImGui_ImplPixwerk_RowBatch];
+        int bounded_count = 0;
         for (int i = 0; i < rows_in_batch; i++)
         {
-            ImGui_ImplPixwerk_FindRowStart(e_row, c_row, t_row, scan.EDx, scan.ECannotGrow, scan.EInvDx, scan.CDx, scan.TDx, sample, xs, xe, first_above, &rows[i]);
-            if (!rows[i].Undecided && rows[i].X <= xe)
+            ImGui_ImplPixwerk_FindRowStart(e_row, c_row, t_row, scan.EDx, scan.ECannotGrow, scan.CDx, scan.TDx, sample, xs, xe, first_above, &rows[i]);
+            if (rows[i].NeedsBounds)
+                bounded[bounded_count++] = i;
+            else if (!rows[i].Undecided && rows[i].X <= xe)
                 first_above = rows[i].X;
             e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
             c_row[0] += scan.CDy[0]; c_row[1] += scan.CDy[1]; c_row[2] += scan.CDy[2]; c_row[3] += scan.CDy[3];
@@ -2504,6 +2638,10 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
                 t_row[1] += scan.TDy[1];
             }
         }
+        ImGui_ImplPixwerk_BoundRows(scan, rows, bounded, bounded_count);
+        for (int n = 0; n < bounded_count; n++)
+            if (rows[bounded[n]].X <= xe)
+                first_above = rows[bounded[n]].X;
         ImGui_ImplPixwerk_CarryRowStarts(scan.CDx, scan.TDx, sample, rows, rows_in_batch);
         for (int i = 0; i < rows_in_batch; i++)
         {

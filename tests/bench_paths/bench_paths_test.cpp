@@ -14,6 +14,9 @@ static long long GGroupedPixels = 0;
 // Additions made in closed form four values to a register.
 static long long GLockstepAdditions = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) (GLockstepAdditions += (n))
+// Rows whose runs the bounds told four at a time.
+static long long GBoundedInFours = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(n) (GBoundedInFours += (n))
 // One-colour rows walked four at a time, one to a register lane.
 static long long GRowsOfFour = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) (GRowsOfFour += (n))
@@ -440,6 +443,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     for (const Family& fam : families)
     {
         const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
+        const long long fours_before = GBoundedInFours;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -494,6 +498,12 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
             EXPECT_GT(GUnwalkedRows - unwalked_before, 1000) << fam.Name << ": no row went to the closed form without its short walk";
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
             EXPECT_GT(GLockstepAdditions - lockstep_before, 100000) << fam.Name << ": no batch of rows carried its colours to the runs together";
+#endif
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+            if (GImGui_ImplPixwerk_HasAvx2)
+            {
+                EXPECT_GT(GBoundedInFours - fours_before, 1000) << fam.Name << ": no rows had their runs told four at a time";
+            }
 #endif
         }
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
@@ -1209,6 +1219,76 @@ TEST(BenchPaths, ValuesInLockstepMatchThePlainLoop)
 #endif
     }
 }
+
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+// The four-row bounds against the one-row function they stand for: the same kind, first and last
+// column for every row, on edges that cross near the rounding bound, never cross, shrink, are
+// negative and cannot grow, are not finite, and rows too long to be told.
+TEST(BenchPaths, RunBoundsInFoursMatchOneRowAtATime)
+{
+    if (!GImGui_ImplPixwerk_HasAvx2)
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const uint64_t seed = 20261232;
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    long long decided = 0, found = 0;
+    const long long cases = 300000;
+    for (long long i = 0; i < cases; i++)
+    {
+        float e_dx[3];
+        for (int k = 0; k < 3; k++)
+        {
+            const int kind = (int)(rng() % 8);
+            e_dx[k] = kind == 0 ? 0.0f : kind == 1 ? -0.0f : (unit(rng) * 2.0f - 1.0f) * ldexpf(1.0f, (int)(rng() % 20) - 6);
+            if (rng() % 200 == 0)
+                e_dx[k] = rng() % 2 ? nan : inf;
+        }
+        const double e_inv_dx[3] = { 1.0 / (double)e_dx[0], 1.0 / (double)e_dx[1], 1.0 / (double)e_dx[2] };
+        float e[12];
+        int remaining[4];
+        for (int j = 0; j < 4; j++)
+        {
+            remaining[j] = rng() % 50 == 0 ? 65536 + (int)(rng() % 10) : (int)(rng() % 2000);
+            for (int k = 0; k < 3; k++)
+            {
+                // Crossing at some column or just past the row's end, then nudged by an ulp, or
+                // anywhere at all.
+                float cross = (float)(rng() % 2400) + (rng() % 4 == 0 ? 0.0f : unit(rng));
+                if (rng() % 4 == 0)
+                    cross = (float)(remaining[j] % 65536) + (rng() % 2 ? 0.0f : unit(rng) * 1e-3f);
+                float v = -cross * e_dx[k];
+                if (rng() % 3 == 0)
+                    v = nextafterf(v, (rng() & 1) ? 1e38f : -1e38f);
+                if (rng() % 5 == 0)
+                    v = (unit(rng) * 2.0f - 1.0f) * ldexpf(1.0f, (int)(rng() % 24));
+                if (rng() % 300 == 0)
+                    v = rng() % 2 ? nan : -inf;
+                e[4 * k + j] = v;
+            }
+        }
+        int first4[4], last4[4];
+        ImGui_ImplPixwerk_RunKind kind4[4];
+        ImGui_ImplPixwerk_RunByBounds4(e, e_dx, e_inv_dx, remaining, kind4, first4, last4);
+        for (int j = 0; j < 4; j++)
+        {
+            const float row[3] = { e[j], e[4 + j], e[8 + j] };
+            int first = 0, last = 0;
+            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_RunByBounds(row, e_dx, e_inv_dx, remaining[j], &first, &last);
+            ASSERT_EQ(kind4[j], kind) << "seed " << seed << ", case " << i << " row " << j;
+            if (kind == ImGui_ImplPixwerk_RunKind_Found)
+            {
+                ASSERT_EQ(first4[j], first) << "seed " << seed << ", case " << i << " row " << j;
+                ASSERT_EQ(last4[j], last) << "seed " << seed << ", case " << i << " row " << j;
+                found++;
+            }
+            decided += kind != ImGui_ImplPixwerk_RunKind_Undecided;
+        }
+    }
+    EXPECT_GT(found, cases / 10) << "the cases hardly ever found a run";
+    EXPECT_GT(decided - found, cases / 10) << "the cases hardly ever found a row empty";
+}
+#endif
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
 
