@@ -1248,7 +1248,7 @@ static inline int ImGui_ImplPixwerk_ClampInt(int value, int lo, int hi)
 }
 
 // Float to int, rounding toward zero, saturating at the int limits; NaN gives 0.
-static inline int ImGui_ImplPixwerk_TruncSaturate(float value)
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_TruncSaturate(float value)
 {
     if (value != value)
         return 0;
