@@ -1059,6 +1059,13 @@ static inline __m128i ImGui_ImplPixwerk_ExpandLanes5(__m128i v) { return ImGui_I
 static inline __m128i ImGui_ImplPixwerk_ExpandLanes6(__m128i v) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(255)), _mm_set1_epi16(31)), 16645, 4); }
 static inline __m128i ImGui_ImplPixwerk_CompressLanes(__m128i c, int m) { return ImGui_ImplPixwerk_DivideLanes(_mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16((short)m)), _mm_set1_epi16(127)), 32897, 7); }
 
+// PackRGB565 of bytes, one colour per 16-bit lane.
+static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_PackRGB565Lanes(__m128i r, __m128i g, __m128i b)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ImGui_ImplPixwerk_CompressLanes(r, 31), 11), _mm_slli_epi16(ImGui_ImplPixwerk_CompressLanes(g, 63), 5)),
+                        ImGui_ImplPixwerk_CompressLanes(b, 31));
+}
+
 // RGB565 pixels d, one per 16-bit lane, blended as the codec does: each channel expanded, then
 // src + Mul255(channel, ia) with the source term already multiplied by alpha, then narrowed.
 static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_BlendRGB565Lanes(__m128i d, __m128i sr, __m128i sg, __m128i sb, __m128i ia)
@@ -1069,8 +1076,7 @@ static IMGUI_IMPL_PIXWERK_INLINE __m128i ImGui_ImplPixwerk_BlendRGB565Lanes(__m1
     const __m128i r = _mm_add_epi16(sr, ImGui_ImplPixwerk_Mul255Lanes(dr, ia));
     const __m128i g = _mm_add_epi16(sg, ImGui_ImplPixwerk_Mul255Lanes(dg, ia));
     const __m128i b = _mm_add_epi16(sb, ImGui_ImplPixwerk_Mul255Lanes(db, ia));
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ImGui_ImplPixwerk_CompressLanes(r, 31), 11), _mm_slli_epi16(ImGui_ImplPixwerk_CompressLanes(g, 63), 5)),
-                        ImGui_ImplPixwerk_CompressLanes(b, 31));
+    return ImGui_ImplPixwerk_PackRGB565Lanes(r, g, b);
 }
 
 // One translucent colour over eight RGB565 pixels at a time.
@@ -1078,12 +1084,19 @@ static inline int ImGui_ImplPixwerk_BlendRunGroups(ImGui_ImplPixwerk_CodecRGB565
 {
     const __m128i sr = _mm_set1_epi16((short)ImGui_ImplPixwerk_Mul255(r, a)), sg = _mm_set1_epi16((short)ImGui_ImplPixwerk_Mul255(g, a)), sb = _mm_set1_epi16((short)ImGui_ImplPixwerk_Mul255(b, a));
     const __m128i ia = _mm_set1_epi16((short)(255 - a));
+    // Eight pixels equal to the eight before them (a window's background) take the same result.
+    __m128i last_in = _mm_setzero_si128(), last_out = _mm_setzero_si128();
     int i = 0;
     for (; i + 8 <= count; i += 8, pixel += 16)
     {
         IMGUI_IMPL_PIXWERK_COUNT_GROUPED(8);
         const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)pixel);
-        _mm_storeu_si128((__m128i*)(void*)pixel, ImGui_ImplPixwerk_BlendRGB565Lanes(d, sr, sg, sb, ia));
+        if (i == 0 || _mm_movemask_epi8(_mm_cmpeq_epi16(d, last_in)) != 0xFFFF)
+        {
+            last_in = d;
+            last_out = ImGui_ImplPixwerk_BlendRGB565Lanes(d, sr, sg, sb, ia);
+        }
+        _mm_storeu_si128((__m128i*)(void*)pixel, last_out);
     }
     return i;
 }
@@ -3315,38 +3328,49 @@ static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(Codec*, const ImGui_I
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-// Four RGB565 pixels at a time: the texel's bytes are the colour, its alpha the pixel's alpha, and
+// One channel of eight texels, one per 16-bit lane.
+static inline __m128i ImGui_ImplPixwerk_TexelChannel8(__m128i t0, __m128i t1, __m128i shift)
+{
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    return _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t0, shift), byte), _mm_and_si128(_mm_srl_epi32(t1, shift), byte));
+}
+
+// Eight RGB565 pixels at a time: the texel's bytes are the colour, its alpha the pixel's alpha, and
 // the blend the run's below. Alpha 255 gives the texel narrowed (Mul255(c, 255) == c and the
-// pixel's term is 0), and pixels under texels of alpha 0 are left as they are.
+// pixel's term is 0), so eight opaque texels are narrowed without reading the pixels, and pixels
+// under texels of alpha 0 are left as they are.
 static inline int ImGui_ImplPixwerk_BlendTexelsWhiteGroups(ImGui_ImplPixwerk_CodecRGB565*, const ImGui_ImplPixwerk_SurfaceInfo& texture, const unsigned char* texels, const ImS64* offsets, int count, unsigned char* pixel)
 {
     if (count < ImGui_ImplPixwerk_WhiteGroupMinimum || !ImGui_ImplPixwerk_HasByteChannels(texture.Fast))
         return 0;
     const ImGui_ImplPixwerk_FastFormat32& tf = texture.Fast;
-    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i rs = _mm_cvtsi32_si128(tf.RShift), gs = _mm_cvtsi32_si128(tf.GShift), bs = _mm_cvtsi32_si128(tf.BShift), as = _mm_cvtsi32_si128(tf.AShift);
     int i = 0;
-    for (; i + 4 <= count; i += 4, pixel += 8)
+    for (; i + 8 <= count; i += 8, pixel += 16)
     {
-        ImU32 raw[4];
-        const __m128i t = ImGui_ImplPixwerk_GatherTexels4(texels, offsets + i, raw);
-        IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift));
-        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift));
-        IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(4);
-        IMGUI_IMPL_PIXWERK_COUNT_GROUPED(4);
-        // Each channel of the four texels in the low four 16-bit lanes.
-        const __m128i a32 = _mm_and_si128(_mm_srl_epi32(t, as), byte);
-        const __m128i clear32 = _mm_cmpeq_epi32(a32, zero);
-        if (_mm_movemask_epi8(clear32) == 0xFFFF)
+        ImU32 raw[8];
+        const __m128i t0 = ImGui_ImplPixwerk_GatherTexels4(texels, offsets + i, raw);
+        const __m128i t1 = ImGui_ImplPixwerk_GatherTexels4(texels, offsets + i + 4, raw + 4);
+        IMGUI_IMPL_PIXWERK_COUNT_STORED(ImGui_ImplPixwerk_CountAlphaOf4<true>(raw, tf.AShift) + ImGui_ImplPixwerk_CountAlphaOf4<true>(raw + 4, tf.AShift));
+        IMGUI_IMPL_PIXWERK_COUNT_BLENDED(ImGui_ImplPixwerk_CountAlphaOf4<false>(raw, tf.AShift) + ImGui_ImplPixwerk_CountAlphaOf4<false>(raw + 4, tf.AShift));
+        IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(8);
+        IMGUI_IMPL_PIXWERK_COUNT_GROUPED(8);
+        const __m128i a = ImGui_ImplPixwerk_TexelChannel8(t0, t1, as);
+        const __m128i clear = _mm_cmpeq_epi16(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF)
             continue;
-        const __m128i a = _mm_packs_epi32(a32, a32), clear = _mm_packs_epi32(clear32, clear32);
-        const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t, rs), byte), zero);
-        const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t, gs), byte), zero);
-        const __m128i b = _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(t, bs), byte), zero);
-        const __m128i d = _mm_loadl_epi64((const __m128i*)(const void*)pixel);
-        __m128i out = ImGui_ImplPixwerk_BlendRGB565Lanes(d, ImGui_ImplPixwerk_Mul255Lanes(r, a), ImGui_ImplPixwerk_Mul255Lanes(g, a), ImGui_ImplPixwerk_Mul255Lanes(b, a), _mm_sub_epi16(full, a));
-        out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
-        _mm_storel_epi64((__m128i*)(void*)pixel, out);
+        const __m128i r = ImGui_ImplPixwerk_TexelChannel8(t0, t1, rs), g = ImGui_ImplPixwerk_TexelChannel8(t0, t1, gs), b = ImGui_ImplPixwerk_TexelChannel8(t0, t1, bs);
+        __m128i out;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, full)) == 0xFFFF)
+            out = ImGui_ImplPixwerk_PackRGB565Lanes(r, g, b);
+        else
+        {
+            const __m128i d = _mm_loadu_si128((const __m128i*)(const void*)pixel);
+            out = ImGui_ImplPixwerk_BlendRGB565Lanes(d, ImGui_ImplPixwerk_Mul255Lanes(r, a), ImGui_ImplPixwerk_Mul255Lanes(g, a), ImGui_ImplPixwerk_Mul255Lanes(b, a), _mm_sub_epi16(full, a));
+            out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d));
+        }
+        _mm_storeu_si128((__m128i*)(void*)pixel, out);
     }
     return i;
 }
