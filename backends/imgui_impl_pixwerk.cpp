@@ -2901,6 +2901,43 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             }
         }
 #endif
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+        // Wider boxes: the runs of four rows at a time told from the bounds, each from its row's
+        // first column; a row the bounds leave undecided is found on its own.
+        if (box_w > ImGui_ImplPixwerk_RowsOfFourWidth && GImGui_ImplPixwerk_HasAvx2)
+            for (; y + 3 <= ye; y += 4)
+            {
+                float e[12];
+                int remaining[4], firsts[4], lasts[4];
+                ImGui_ImplPixwerk_RunKind kind[4];
+                for (int k = 0; k < 4; k++)
+                {
+                    e[k] = e_row[0]; e[4 + k] = e_row[1]; e[8 + k] = e_row[2];
+                    remaining[k] = xe - xs;
+                    e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+                }
+                ImGui_ImplPixwerk_RunByBounds4(e, e_dx, e_inv_dx, remaining, kind, firsts, lasts);
+                IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(4);
+                for (int k = 0; k < 4; k++)
+                {
+                    if (kind[k] == ImGui_ImplPixwerk_RunKind_Found)
+                    {
+                        IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(firsts[k]);
+                        first = xs + firsts[k];
+                        last = xs + lasts[k];
+                    }
+                    else
+                    {
+                        const float row[3] = { e[k], e[4 + k], e[8 + k] };
+                        if (kind[k] == ImGui_ImplPixwerk_RunKind_Empty || !ImGui_ImplPixwerk_EdgeRun(row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, first, &first, &last))
+                            continue;
+                    }
+                    if (texture)
+                        IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(last - first + 1);
+                    ImGui_ImplPixwerk_BlendTriangleRun<PixelAccess>(target, blend, first, last, y + k, fr, fg, fb, fa);
+                }
+            }
+#endif
         for (; y <= ye; y++)
         {
             if (ImGui_ImplPixwerk_EdgeRun(e_row, e_dx, e_inv_dx, e_cannot_grow, xs, xe, first, &first, &last))

@@ -17,7 +17,7 @@ static long long GLockstepAdditions = 0;
 // Rows whose runs the bounds told four at a time.
 static long long GBoundedInFours = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(n) (GBoundedInFours += (n))
-// One-colour rows walked four at a time, one to a register lane.
+// One-colour rows found four at a time: walked one to a register lane, or told from the bounds.
 static long long GRowsOfFour = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) (GRowsOfFour += (n))
 // Words of one-colour triangles blended through the blend prepared once per triangle.
@@ -510,6 +510,12 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         if (fam.Width <= 64)
         {
             EXPECT_GT(GRowsOfFour - rows_of_four_before, 10000) << fam.Name << ": no one-colour rows were walked four at a time";
+        }
+#endif
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+        if (fam.Width >= 1024 && GImGui_ImplPixwerk_HasAvx2)
+        {
+            EXPECT_GT(GRowsOfFour - rows_of_four_before, 2000) << fam.Name << ": no one-colour rows were told from the bounds four at a time";
         }
 #endif
     }
