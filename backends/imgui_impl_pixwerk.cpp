@@ -3170,8 +3170,11 @@ static void ImGui_ImplPixwerk_ScanTexturedRectInOrder(const ImGui_ImplPixwerk_Su
     }
 }
 
-// Texel columns the walk below keeps at a time (8 bytes each, on the stack); longer rows take several passes.
-static const int ImGui_ImplPixwerk_TexelColumnChunk = 1024;
+// Texel columns the walk below keeps (8 bytes each, on the stack). Wide rows are walked out of row
+// order 512 columns at a time (wider chunks lost nearest-colour memo hits on wide images); on a
+// palette the program maps, rows stay in order and all the kept columns are found once.
+static const int ImGui_ImplPixwerk_TexelColumnChunk = 512;
+static const int ImGui_ImplPixwerk_TexelColumnsKept = 1024;
 
 // Four texels at a time of an opaque white colour: only the fast target with an 8888 texture has
 // them (see below); everything else goes one pixel after the other.
@@ -3519,7 +3522,8 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     const bool turned = dvdy == 0.0f && dudx == 0.0f;
     // Rows wider than one chunk are written chunk by chunk, out of row order, unless a program's
     // palette callback would see that order: then each row finds its columns' texels again.
-    const bool program_sees_order = ImGui_ImplPixwerk_CallsProgramPalette(target) && xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk;
+    const int chunk = ImGui_ImplPixwerk_CallsProgramPalette(target) ? ImGui_ImplPixwerk_TexelColumnsKept : ImGui_ImplPixwerk_TexelColumnChunk;
+    const bool program_sees_order = ImGui_ImplPixwerk_CallsProgramPalette(target) && xe - xs >= chunk;
     if (!upright && !turned)
     {
         ImGui_ImplPixwerk_ScanTexturedRectInOrder<PixelAccess, TexelRead>(target, texture, alpha_only, quad, xs, xe, ys, ye);
@@ -3543,7 +3547,7 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
     // the compiler reload every mask and shift for every pixel.
     const ImGui_ImplPixwerk_SurfaceInfo target_local = target;
     const ImGui_ImplPixwerk_SurfaceInfo texture_local = texture;
-    ImS64 offsets[ImGui_ImplPixwerk_TexelColumnChunk];
+    ImS64 offsets[ImGui_ImplPixwerk_TexelColumnsKept];
     const float col_start = ImGui_ImplPixwerk_Fma((float)ys + 0.5f, col_dy, ImGui_ImplPixwerk_Fma(px, col_dx, col_base));
     PixelAccess access;
     if (program_sees_order)
@@ -3557,19 +3561,19 @@ static void ImGui_ImplPixwerk_ScanTexturedRect(const ImGui_ImplPixwerk_SurfaceIn
             float col = col_start;
             for (int cx = xs, count = 0; cx <= xe; cx += count)
             {
-                count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
+                count = xe - cx < chunk ? xe - cx + 1 : chunk;
                 ImGui_ImplPixwerk_FindTexelColumns(offsets, count, &col, col_dx, col_max, col_stride);
                 ImGui_ImplPixwerk_TexelSpanOfColour<PixelAccess, TexelRead>(white, target_local, texture_local, alpha_only, access, texels, offsets, count, cx, y, r, g, b, a);
             }
         }
         return;
     }
-    if (xe - xs >= ImGui_ImplPixwerk_TexelColumnChunk && ye > ys)
+    if (xe - xs >= chunk && ye > ys)
         IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD((ImS64)(xe - xs + 1) * (ye - ys + 1));     // chunk by chunk: out of row order
     float col = col_start;
     for (int cx = xs, count = 0; cx <= xe; cx += count)
     {
-        count = xe - cx < ImGui_ImplPixwerk_TexelColumnChunk ? xe - cx + 1 : ImGui_ImplPixwerk_TexelColumnChunk;
+        count = xe - cx < chunk ? xe - cx + 1 : chunk;
         ImGui_ImplPixwerk_FindTexelColumns(offsets, count, &col, col_dx, col_max, col_stride);
         for (int y = ys; y <= ye; y++)
         {
