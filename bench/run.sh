@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmark: every renderer on every scene, each in its own process,
-# interleaved over several rounds, and prints one table (median of the rounds).
+# interleaved over several rounds, and prints one table (the fastest round's median).
 #   bench/run.sh [BUILD_DIR] [ROUNDS] [REPS]
 # PNGs of each renderer's final frame land in BUILD_DIR/bench-out/.
 set -euo pipefail
@@ -28,6 +28,11 @@ else
 fi
 runs+=("pixwerk_bench --format memset" "pixwerk_bench --format blend")
 
+# Every one-thread run on one CPU (BENCH_CPU, default 0): on a shared virtual machine some CPUs run
+# a process almost twice as slowly as others, which would otherwise decide the ratios.
+pin_one=()
+if command -v taskset >/dev/null; then pin_one=(taskset -c "${BENCH_CPU:-0}"); fi
+
 results="$out/results.txt"
 : > "$results"
 for ((round = 1; round <= rounds; round++)); do
@@ -39,7 +44,9 @@ for ((round = 1; round <= rounds; round++)); do
             png=()
             [[ $round -eq 1 ]] && png=(--png "$out")
             # shellcheck disable=SC2086
-            env $env_part "$bin/"$cmd --scene "$scene" --reps "$reps" "${png[@]}" | grep '^RESULT' >> "$results"
+            pin=()
+            [[ "$run" != pixwerk_bench_osmesa ]] && pin=("${pin_one[@]}")
+            env $env_part "${pin[@]}" "$bin/"$cmd --scene "$scene" --reps "$reps" "${png[@]}" | grep '^RESULT' >> "$results"
         done
     done
 done
@@ -49,13 +56,16 @@ for scene in "${scenes[@]}"; do
     done
 done
 
-# One table: median over the rounds, ratio to this backend's BGRA8888 time on the same scene.
+# One table: the fastest of the rounds' medians (on a shared machine a whole process now and then
+# runs almost twice as slowly, which a median over few rounds still catches), ratio to this
+# backend's BGRA8888 time on the same scene.
 awk '
 function val(line, key,   m) { if (match(line, " " key "=[^ ]*")) { m = substr(line, RSTART + length(key) + 2, RLENGTH - length(key) - 2); return m } return "" }
-function median(list,   n, a, i, j, t) {
+function fastest(list,   n, a, i, m) {
     n = split(list, a, ",")
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    m = ""
+    for (i = 1; i <= n; i++) if (a[i] != "" && (m == "" || a[i] + 0 < m + 0)) m = a[i]
+    return m
 }
 {
     scene = val($0, "scene"); r = val($0, "renderer"); f = val($0, "format")
@@ -67,8 +77,8 @@ function median(list,   n, a, i, j, t) {
     if (r == "llvmpipe") { glr = $0; sub(/.*gl_renderer="/, "", glr); sub(/".*/, "", glr); gl_renderer = glr }
 }
 END {
-    for (i = 1; i <= n; i++) { k = order[i]; med[k] = median(times[k]) }
-    printf "| scene | renderer | format | vertices | indices | median ms | ratio to pixwerk BGRA8888 | allocs/frame | Mpx visited / blended / stored |\n"
+    for (i = 1; i <= n; i++) { k = order[i]; med[k] = fastest(times[k]) }
+    printf "| scene | renderer | format | vertices | indices | ms (fastest round) | ratio to pixwerk BGRA8888 | allocs/frame | Mpx visited / blended / stored |\n"
     printf "|---|---|---|---:|---:|---:|---:|---:|---|\n"
     for (i = 1; i <= n; i++) {
         k = order[i]; split(k, p, "|")
