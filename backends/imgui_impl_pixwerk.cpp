@@ -1813,15 +1813,32 @@ struct ImGui_ImplPixwerk_LockstepStep
     __m128i StepScale, StepSign;
 };
 
-static IMGUI_IMPL_PIXWERK_INLINE ImGui_ImplPixwerk_LockstepStep ImGui_ImplPixwerk_SetupLockstepStep(float step)
+// The step's significand (with its hidden bit), its exponent as AddRepeated scales by it, and its sign bit.
+struct ImGui_ImplPixwerk_StepParts
+{
+    float Mant;
+    int Scale, Sign;
+};
+
+static IMGUI_IMPL_PIXWERK_INLINE ImGui_ImplPixwerk_StepParts ImGui_ImplPixwerk_DecodeStep(float step)
 {
     const ImU32 step_bits = ImGui_ImplPixwerk_FloatBits(step);
     const int step_exp = (int)((step_bits >> 23) & 0xFF);
+    ImGui_ImplPixwerk_StepParts parts;
+    parts.Mant = (float)((step_bits & 0x7FFFFFu) | (step_exp != 0 ? 0x800000u : 0u));
+    parts.Scale = step_exp != 0 ? step_exp : 1;
+    parts.Sign = (int)(step_bits & 0x80000000u);
+    return parts;
+}
+
+static IMGUI_IMPL_PIXWERK_INLINE ImGui_ImplPixwerk_LockstepStep ImGui_ImplPixwerk_SetupLockstepStep(float step)
+{
+    const ImGui_ImplPixwerk_StepParts parts = ImGui_ImplPixwerk_DecodeStep(step);
     ImGui_ImplPixwerk_LockstepStep out;
     out.Step = _mm_set1_ps(step);
-    out.StepMant = _mm_set1_ps((float)((step_bits & 0x7FFFFFu) | (step_exp != 0 ? 0x800000u : 0u)));
-    out.StepScale = _mm_set1_epi32(step_exp != 0 ? step_exp : 1);
-    out.StepSign = _mm_set1_epi32((int)(step_bits & 0x80000000u));
+    out.StepMant = _mm_set1_ps(parts.Mant);
+    out.StepScale = _mm_set1_epi32(parts.Scale);
+    out.StepSign = _mm_set1_epi32(parts.Sign);
     return out;
 }
 
@@ -1961,13 +1978,12 @@ __attribute__((target("avx2"))) static inline __m256i ImGui_ImplPixwerk_Lockstep
 
 __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RepeatAdd32LockstepAvx2(float* values, float step, const int* counts)
 {
-    const ImU32 step_bits = ImGui_ImplPixwerk_FloatBits(step);
-    const int step_exp = (int)((step_bits >> 23) & 0xFF);
+    const ImGui_ImplPixwerk_StepParts parts = ImGui_ImplPixwerk_DecodeStep(step);
     ImGui_ImplPixwerk_LockstepStep8 st;
     st.Step = _mm256_set1_ps(step);
-    st.StepMant = _mm256_set1_ps((float)((step_bits & 0x7FFFFFu) | (step_exp != 0 ? 0x800000u : 0u)));
-    st.StepScale = _mm256_set1_epi32(step_exp != 0 ? step_exp : 1);
-    st.StepSign = _mm256_set1_epi32((int)(step_bits & 0x80000000u));
+    st.StepMant = _mm256_set1_ps(parts.Mant);
+    st.StepScale = _mm256_set1_epi32(parts.Scale);
+    st.StepSign = _mm256_set1_epi32(parts.Sign);
     __m256i bits[4], left[4];
     for (int j = 0; j < 4; j++)
     {
