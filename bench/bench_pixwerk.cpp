@@ -1,6 +1,7 @@
 // Times imgui_impl_pixwerk on a fixed frame of one scene, into one target format,
-// and the two floors (a memset of the frame, one blend pass over every pixel).
-//   pixwerk_bench --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend] [--reps N] [--png DIR]
+// and three floors (a memset of the frame, one blend pass over every pixel, and the Indexed8
+// frame's calls of the program's palette mapping alone, which the backend must make one by one).
+//   pixwerk_bench --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend|palette-calls] [--reps N] [--png DIR]
 // Built a second time as pixwerk_bench_counts, with the backend's pixel counters on.
 #include "bench_common.h"
 #include "imgui_impl_pixwerk.h"
@@ -173,19 +174,77 @@ static int Bench_RunFloor(const BenchArgs& args)
     return 0;
 }
 
+// Every call the backend makes to the Indexed8 target's mapping in one frame, in order, as runs
+// of calls with the same arguments (so that replaying them reads next to no memory).
+struct BenchPaletteCalls
+{
+    ImU32 Args;
+    ImU32 Count;
+};
+static std::vector<BenchPaletteCalls> GBench_PaletteCalls;
+static size_t GBench_PaletteCallCount = 0;
+
+static ImU32 Bench_RecordPaletteCall(const ImGui_ImplPixwerk_PixelFormat* format, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    const ImU32 args = (ImU32)r | (ImU32)g << 8 | (ImU32)b << 16 | (ImU32)a << 24;
+    if (GBench_PaletteCalls.empty() || GBench_PaletteCalls.back().Args != args)
+        GBench_PaletteCalls.push_back(BenchPaletteCalls{ args, 0 });
+    GBench_PaletteCalls.back().Count++;
+    GBench_PaletteCallCount++;
+    return Bench_MapPalette332(format, r, g, b, a);
+}
+
+// The recorded calls made again, through a pointer the compiler cannot see through, each result
+// stored as a pixel would be: what the frame costs at least beyond drawing it.
+static double Bench_ReplayPaletteCalls(const ImGui_ImplPixwerk_PixelFormat* format, unsigned char* out)
+{
+    static ImU32 (*volatile map)(const ImGui_ImplPixwerk_PixelFormat*, ImU8, ImU8, ImU8, ImU8) = Bench_MapPalette332;
+    ImU32 (*const call)(const ImGui_ImplPixwerk_PixelFormat*, ImU8, ImU8, ImU8, ImU8) = map;
+    const double t0 = Bench_NowMs();
+    size_t o = 0;
+    for (size_t i = 0; i < GBench_PaletteCalls.size(); i++)
+    {
+        const ImU32 c = GBench_PaletteCalls[i].Args;
+        for (ImU32 n = 0; n < GBench_PaletteCalls[i].Count; n++, o++)
+            out[o & 0xFFFF] = (unsigned char)call(format, (ImU8)c, (ImU8)(c >> 8), (ImU8)(c >> 16), (ImU8)(c >> 24));
+    }
+    return Bench_NowMs() - t0;
+}
+
+static int Bench_RunPaletteCallsFloor(const BenchArgs& args, ImDrawData* draw_data, BenchTarget* target)
+{
+    target->Format.MapPaletteColor = Bench_RecordPaletteCall;
+    GBench_PaletteCalls.clear();
+    GBench_PaletteCallCount = 0;
+    Bench_ClearTarget(target);
+    ImGui_ImplPixwerk_RenderDrawData(draw_data, &target->Framebuffer);
+    target->Format.MapPaletteColor = Bench_MapPalette332;
+    std::vector<unsigned char> out(0x10000);
+    std::vector<double> samples;
+    for (int rep = 0; rep < args.Reps; rep++)
+        samples.push_back(Bench_ReplayPaletteCalls(&target->Format, out.data()));
+    volatile unsigned char sink = out[out.size() / 2];
+    (void)sink;
+    char extra[64];
+    snprintf(extra, sizeof(extra), "calls=%zu", GBench_PaletteCallCount);
+    Bench_PrintResult(args, "floor", nullptr, Bench_ComputeStats(samples), extra);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     BenchArgs args;
     if (!Bench_ParseArgs(argc, argv, &args, "BGRA8888"))
     {
-        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend] [--reps N] [--png DIR]\n", argv[0]);
+        fprintf(stderr, "usage: %s --scene demo|text|shapes|image|lines [--format BGRA8888|RGB565|XRGB8888|Indexed8|memset|blend|palette-calls] [--reps N] [--png DIR]\n", argv[0]);
         return 1;
     }
     if (args.Format == "memset" || args.Format == "blend")
         return Bench_RunFloor(args);
 
+    const bool palette_calls = args.Format == "palette-calls";
     BenchTarget target;
-    if (!Bench_MakeTarget(args.Format, &target))
+    if (!Bench_MakeTarget(palette_calls ? std::string("Indexed8") : args.Format, &target))
     {
         fprintf(stderr, "bench: unknown format %s\n", args.Format.c_str());
         return 1;
@@ -207,6 +266,13 @@ int main(int argc, char** argv)
         ImGui_ImplPixwerk_RenderDrawData(draw_data, &target.Framebuffer);
     }
     Bench_CheckDrawData(draw_data);
+    if (palette_calls)
+    {
+        const int result = Bench_RunPaletteCallsFloor(args, draw_data, &target);
+        ImGui_ImplPixwerk_Shutdown();
+        ImGui::DestroyContext();
+        return result;
+    }
 
     char extra[256];
 #ifdef PIXWERK_BENCH_COUNTS

@@ -26,7 +26,7 @@ if [[ -x "$bin/pixwerk_bench_osmesa" ]]; then
 else
     echo "bench: OSMesa (libosmesa6-dev) was not found at build time; skipping llvmpipe" >&2
 fi
-runs+=("pixwerk_bench --format memset" "pixwerk_bench --format blend")
+runs+=("pixwerk_bench --format memset" "pixwerk_bench --format blend" "pixwerk_bench --format palette-calls")
 
 # Every one-thread run on one CPU (BENCH_CPU, default 0): on a shared virtual machine some CPUs run
 # a process almost twice as slowly as others, which would otherwise decide the ratios.
