@@ -86,6 +86,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP
 #define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_SETTLED_BEFORE_CARRY
+#define IMGUI_IMPL_PIXWERK_COUNT_SETTLED_BEFORE_CARRY(n) ((void)0)
+#endif
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS
 #define IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(n) ((void)0)
 #endif
@@ -2391,47 +2394,30 @@ struct ImGui_ImplPixwerk_RowStart
     int X, End;         // the columns to visit
     int WalkStart;      // where the row's count of visited columns starts
     int Carry;          // columns the colours (and coordinates) are still to be carried over
-    bool Undecided;     // a long uncovered start that neither the walk nor the bounds settled
-    bool NeedsBounds;   // a long uncovered start, for the bounds to settle
+    bool Undecided;     // an uncovered start that the bounds did not settle
     float E[3], C[4], T[2];
 };
 
 static const int ImGui_ImplPixwerk_RowBatch = 32;   // one row per lane of RepeatAdd32
 static const int ImGui_ImplPixwerk_BatchFromWidth = 64;
 
-// A row's short walk and, where it stops short, whether its run is to be told by the bounds:
-// everything about the row but the bounds, the carry of its colours and the drawing, none of which
-// reads pixels or texels.
-static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float* e_row, const float* c_row, const float* t_row, const float* e_dx, const bool* e_cannot_grow,
-                                                  const float* c_dx, const float* t_dx, bool sample, int xs, int xe, int first_above, ImGui_ImplPixwerk_RowStart* row)
+// A row's values at the box's first column. Its run is told by the bounds, whatever its start:
+// they settle a row that begins near the box's edge for less than walking there costs.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_FindRowStart(const float* e_row, const float* c_row, const float* t_row, int xs, int xe, ImGui_ImplPixwerk_RowStart* row)
 {
     row->X = xs;
     row->End = xe;
     row->WalkStart = xs;
     row->Carry = 0;
     row->Undecided = false;
-    row->NeedsBounds = false;
     row->E[0] = e_row[0]; row->E[1] = e_row[1]; row->E[2] = e_row[2];
     row->C[0] = c_row[0]; row->C[1] = c_row[1]; row->C[2] = c_row[2]; row->C[3] = c_row[3];
     row->T[0] = t_row[0]; row->T[1] = t_row[1];
-    const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
-#ifdef IMGUI_IMPL_PIXWERK_SSE2
-    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &row->X, &row->E[0], &row->E[1], &row->E[2], &row->C[0], &row->C[1], &row->C[2], &row->C[3], &row->T[0], &row->T[1]);
-#else
-    IM_UNUSED(c_dx); IM_UNUSED(t_dx); IM_UNUSED(sample);
-#endif
-    if (!ImGui_ImplPixwerk_WalkStoppedShort(row->X, walk_end, xe, row->E[0], row->E[1], row->E[2], e_cannot_grow))
-        return;
-    if (ImGui_ImplPixwerk_SkipPays(row->E, e_dx, xe - row->X))
-        row->NeedsBounds = true;
-    else
-        row->Undecided = true;
 }
 
 // A row's run as the bounds told it.
 static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ApplyRunBounds(ImGui_ImplPixwerk_RunKind kind, int first, int last, int xe, ImGui_ImplPixwerk_RowStart* row)
 {
-    row->NeedsBounds = false;
     if (kind == ImGui_ImplPixwerk_RunKind_Found)
     {
         // The run is known: its edges need no tests.
@@ -2449,6 +2435,26 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ApplyRunBounds(ImGui_Imp
     }
     else
         row->Undecided = true;
+}
+
+// A row the bounds left undecided: its first covered column found in closed form before the
+// batch's carry, so that its colours are carried there with the other rows'. Its edges are then
+// tested as it is drawn.
+static void ImGui_ImplPixwerk_SettleRowStart(const float* e_dx, int xe, ImGui_ImplPixwerk_RowStart* row)
+{
+    int skip = 0;
+    row->Undecided = false;
+    IMGUI_IMPL_PIXWERK_COUNT_SETTLED_BEFORE_CARRY(1);
+    if (!ImGui_ImplPixwerk_SkipToCovered(row->E, e_dx, xe - row->X, &skip))
+    {
+        row->WalkStart += xe + 1 - row->X;   // nothing left to visit in this row
+        row->X = xe + 1;
+        return;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(skip);
+    row->Carry = skip;
+    row->WalkStart += skip;
+    row->X += skip;
 }
 
 // The colours (and coordinates) of a batch of rows carried to their runs' starts, all rows at
@@ -2645,20 +2651,16 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
     const bool sample = scan.Sample;
     float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
     float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
-    int first_above = xs;
+    int all_rows[ImGui_ImplPixwerk_RowBatch];
+    for (int i = 0; i < ImGui_ImplPixwerk_RowBatch; i++)
+        all_rows[i] = i;
     for (int y0 = scan.Ys; y0 <= ye; y0 += ImGui_ImplPixwerk_RowBatch)
     {
         const int rows_in_batch = ye - y0 + 1 < ImGui_ImplPixwerk_RowBatch ? ye - y0 + 1 : ImGui_ImplPixwerk_RowBatch;
         ImGui_ImplPixwerk_RowStart rows[ImGui_ImplPixwerk_RowBatch];
-        int bounded[ImGui_ImplPixwerk_RowBatch];
-        int bounded_count = 0;
         for (int i = 0; i < rows_in_batch; i++)
         {
-            ImGui_ImplPixwerk_FindRowStart(e_row, c_row, t_row, scan.EDx, scan.ECannotGrow, scan.CDx, scan.TDx, sample, xs, xe, first_above, &rows[i]);
-            if (rows[i].NeedsBounds)
-                bounded[bounded_count++] = i;
-            else if (!rows[i].Undecided && rows[i].X <= xe)
-                first_above = rows[i].X;
+            ImGui_ImplPixwerk_FindRowStart(e_row, c_row, t_row, xs, xe, &rows[i]);
             e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
             c_row[0] += scan.CDy[0]; c_row[1] += scan.CDy[1]; c_row[2] += scan.CDy[2]; c_row[3] += scan.CDy[3];
             if (sample)
@@ -2667,24 +2669,14 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
                 t_row[1] += scan.TDy[1];
             }
         }
-        ImGui_ImplPixwerk_BoundRows(scan, rows, bounded, bounded_count);
-        for (int n = 0; n < bounded_count; n++)
-            if (rows[bounded[n]].X <= xe)
-                first_above = rows[bounded[n]].X;
+        ImGui_ImplPixwerk_BoundRows(scan, rows, all_rows, rows_in_batch);
+        for (int i = 0; i < rows_in_batch; i++)
+            if (rows[i].Undecided)
+                ImGui_ImplPixwerk_SettleRowStart(scan.EDx, xe, &rows[i]);
         ImGui_ImplPixwerk_CarryRowStarts(scan.CDx, scan.TDx, sample, rows, rows_in_batch);
         for (int i = 0; i < rows_in_batch; i++)
         {
-            ImGui_ImplPixwerk_RowStart& row = rows[i];
-            if (row.Undecided)
-            {
-                if (!ImGui_ImplPixwerk_ContinueUncovered(scan.EDx, scan.ECannotGrow, scan.CDx, scan.TDx, sample, xe, &row.X, row.E, row.C, row.T))
-                {
-                    row.WalkStart += xe + 1 - row.X;   // nothing left to visit in this row
-                    row.X = xe + 1;
-                }
-                else if (i == rows_in_batch - 1)
-                    first_above = row.X;
-            }
+            const ImGui_ImplPixwerk_RowStart& row = rows[i];
             const int x = ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, row.X, row.End, y0 + i, row.E, row.C, row.T);
             IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - row.WalkStart);
             IM_UNUSED(x);
