@@ -15,6 +15,9 @@ static long long GGroupedPixels = 0;
 static long long GLockstepAdditions = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_LOCKSTEP(n) (GLockstepAdditions += (n))
 // Rows whose runs the bounds told four at a time.
+static long long GSettledBeforeCarry = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_SETTLED_BEFORE_CARRY(n) (GSettledBeforeCarry += (n))
+
 static long long GBoundedInFours = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(n) (GBoundedInFours += (n))
 // One-colour rows found four at a time: walked one to a register lane, or told from the bounds.
@@ -443,7 +446,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     for (const Family& fam : families)
     {
         const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
-        const long long fours_before = GBoundedInFours;
+        const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -496,6 +499,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         {
             EXPECT_GT(GSkippedColumns - skipped_before, 100000) << fam.Name << ": the scenes never skipped an uncovered row start";
             EXPECT_GT(GUnwalkedRows - unwalked_before, 1000) << fam.Name << ": no row went to the closed form without its short walk";
+            EXPECT_GT(GSettledBeforeCarry - settled_before, 500) << fam.Name << ": no row the bounds left undecided found its start before its batch's carry";
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
             EXPECT_GT(GLockstepAdditions - lockstep_before, 100000) << fam.Name << ": no batch of rows carried its colours to the runs together";
 #endif
