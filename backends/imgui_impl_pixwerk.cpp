@@ -2252,10 +2252,13 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
             const __m256d neg = _mm256_and_pd(live, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
             const __m256d k = _mm256_round_pd(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
             const __m256d over = _mm256_and_pd(neg, _mm256_cmp_pd(k, last, _CMP_GT_OQ));
-            const __m256d end = _mm256_add_pd(v, _mm256_mul_pd(last, d));
-            const __m256d never = _mm256_cmp_pd(end, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, last, end)), _CMP_LT_OQ);
-            empty = _mm256_or_pd(empty, _mm256_and_pd(over, never));
-            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(never, over));
+            if (_mm256_movemask_pd(over) != 0)  // most rows cross inside their run
+            {
+                const __m256d end = _mm256_add_pd(v, _mm256_mul_pd(last, d));
+                const __m256d never = _mm256_cmp_pd(end, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, last, end)), _CMP_LT_OQ);
+                empty = _mm256_or_pd(empty, _mm256_and_pd(over, never));
+                undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(never, over));
+            }
             const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), before = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k, one), d));
             const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, ImGui_ImplPixwerk_SumError4(v, d, k, at), _CMP_GE_OQ),
                                              _mm256_cmp_pd(before, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, _mm256_sub_pd(k, one), before)), _CMP_LT_OQ));
@@ -2269,9 +2272,12 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
             empty = _mm256_or_pd(empty, _mm256_andnot_pd(pos, live));     // negative and cannot grow
             const __m256d k = _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
             const __m256d beyond = _mm256_and_pd(pos, _mm256_cmp_pd(k, last, _CMP_GE_OQ));
-            const __m256d end = _mm256_add_pd(v, _mm256_mul_pd(last, d));
-            const __m256d holds = _mm256_cmp_pd(end, ImGui_ImplPixwerk_SumError4(v, d, last, end), _CMP_GE_OQ);
-            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(holds, beyond));
+            if (_mm256_movemask_pd(beyond) != 0)
+            {
+                const __m256d end = _mm256_add_pd(v, _mm256_mul_pd(last, d));
+                const __m256d holds = _mm256_cmp_pd(end, ImGui_ImplPixwerk_SumError4(v, d, last, end), _CMP_GE_OQ);
+                undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(holds, beyond));
+            }
             const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), after = _mm256_add_pd(v, _mm256_mul_pd(_mm256_add_pd(k, one), d));
             const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, ImGui_ImplPixwerk_SumError4(v, d, k, at), _CMP_GE_OQ),
                                              _mm256_cmp_pd(after, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, _mm256_add_pd(k, one), after)), _CMP_LT_OQ));
@@ -2282,20 +2288,13 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
         else
             empty = _mm256_or_pd(empty, _mm256_and_pd(live, _mm256_cmp_pd(v, zero, _CMP_LT_OQ)));
     }
-    double f[4], l[4], u[4], m[4];
-    _mm256_storeu_pd(f, first);
-    _mm256_storeu_pd(l, last);
-    _mm256_storeu_pd(u, undecided);
-    _mm256_storeu_pd(m, empty);
+    // Whole numbers below 2^20 here: they convert exactly.
+    const int u = _mm256_movemask_pd(undecided), m = _mm256_movemask_pd(_mm256_or_pd(empty, _mm256_cmp_pd(first, last, _CMP_GT_OQ)));
+    const __m128i not_found = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(u | m), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+    _mm_storeu_si128((__m128i*)out_first, _mm_andnot_si128(not_found, _mm256_cvttpd_epi32(first)));
+    _mm_storeu_si128((__m128i*)out_last, _mm_andnot_si128(not_found, _mm256_cvttpd_epi32(last)));
     for (int j = 0; j < 4; j++)
-    {
-        ImU64 ub, mb;
-        memcpy(&ub, &u[j], 8);
-        memcpy(&mb, &m[j], 8);
-        out_kind[j] = ub ? ImGui_ImplPixwerk_RunKind_Undecided : (mb || f[j] > l[j]) ? ImGui_ImplPixwerk_RunKind_Empty : ImGui_ImplPixwerk_RunKind_Found;
-        out_first[j] = out_kind[j] == ImGui_ImplPixwerk_RunKind_Found ? (int)f[j] : 0;
-        out_last[j] = out_kind[j] == ImGui_ImplPixwerk_RunKind_Found ? (int)l[j] : 0;
-    }
+        out_kind[j] = (u >> j) & 1 ? ImGui_ImplPixwerk_RunKind_Undecided : (m >> j) & 1 ? ImGui_ImplPixwerk_RunKind_Empty : ImGui_ImplPixwerk_RunKind_Found;
 }
 #endif
 
