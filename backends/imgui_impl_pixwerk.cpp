@@ -98,6 +98,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS
 #define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS
+#define IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -2488,6 +2491,26 @@ static void ImGui_ImplPixwerk_CarryRowStarts(const float* c_dx, const float* t_d
     }
 }
 
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// How the covered pixels of a triangle whose colour varies are blended into words of byte
+// channels, prepared once per triangle: a pixel converts only the channels that vary and blends
+// all four bytes in 16-bit lanes.
+struct ImGui_ImplPixwerk_VaryingWordBlend
+{
+    bool ColorFixed;    // R, G and B are one byte each over the whole box: only alpha is converted
+    bool TexelWhite;    // the texel's colour is 255, 255, 255: the colour needs no product
+    bool Textured;
+    ImU8 TexelA;
+    int Lane[4];        // the channel (R, G, B, A) whose value goes into each byte of the word
+    ImU32 Keep;         // the bytes a packed colour keeps (all but the unused byte of a word without alpha)
+    ImU32 Opaque;       // ColorFixed: the colour times the texel, packed with alpha 255
+    __m128i Src16;      // ColorFixed: the colour times the texel in word order, 255 in the fourth byte
+    __m128i Texel16;    // the texel's colour in word order, 255 in the fourth byte
+    __m128i Fourth16;   // 255 in the lane of the byte that is not a colour
+    float CDx[4];       // the colour steps in word order
+};
+#endif
+
 // What the scan of a triangle whose colour varies takes over from the set-up.
 struct ImGui_ImplPixwerk_VaryingScan
 {
@@ -2498,7 +2521,126 @@ struct ImGui_ImplPixwerk_VaryingScan
     bool ECannotGrow[3];
     double EInvDx[3];
     float CRow[4], CDx[4], CDy[4], TRow[2], TDx[2], TDy[2];
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    const ImGui_ImplPixwerk_VaryingWordBlend* Words;    // null where the pixels are blended one by one
+#endif
 };
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// The word blend of a triangle's varying pixels, for a target of byte channels (with alpha, or
+// three colours and an unused byte) when no texel is read per pixel. const_rgb: R, G and B are the
+// bytes fixed[0..2] over the whole box; texel: the one texel every pixel is multiplied by. False for
+// any other target.
+static inline bool ImGui_ImplPixwerk_PrepareVaryingWordBlend(const ImGui_ImplPixwerk_SurfaceInfo& target, bool textured, bool const_rgb, const ImU8* fixed, const ImU8* texel,
+                                                             const float* c_dx, ImGui_ImplPixwerk_VaryingWordBlend* out)
+{
+    const ImGui_ImplPixwerk_FastFormat32& fast = target.Fast;
+    const bool without_alpha = ImGui_ImplPixwerk_IsByteWordWithoutAlpha(fast);
+    if (!without_alpha && !ImGui_ImplPixwerk_HasByteChannels(fast))
+        return false;
+    // Without alpha the byte no colour uses carries alpha's lane; what it blends into is dropped.
+    const int shifts[3] = { fast.RShift, fast.GShift, fast.BShift };
+    int fourth = without_alpha ? 0 : fast.AShift / 8;
+    if (without_alpha)
+        while (fourth * 8 == shifts[0] || fourth * 8 == shifts[1] || fourth * 8 == shifts[2])
+            fourth++;
+    out->Lane[fourth] = 3;
+    for (int k = 0; k < 3; k++)
+        out->Lane[shifts[k] / 8] = k;
+    ImU8 src[4], tex[4];
+    for (int i = 0; i < 4; i++)
+    {
+        const int k = out->Lane[i];
+        tex[i] = k == 3 ? (ImU8)255 : texel[k];
+        src[i] = k == 3 ? (ImU8)255 : (ImU8)ImGui_ImplPixwerk_Mul255(fixed[k], texel[k]);
+        out->CDx[i] = c_dx[k];
+    }
+    out->ColorFixed = const_rgb;
+    out->TexelWhite = texel[0] == 255 && texel[1] == 255 && texel[2] == 255;
+    out->Textured = textured;
+    out->TexelA = texel[3];
+    out->Keep = without_alpha ? fast.RMask | fast.GMask | fast.BMask : 0xFFFFFFFFu;
+    out->Opaque = ((ImU32)src[0] | (ImU32)src[1] << 8 | (ImU32)src[2] << 16 | (ImU32)src[3] << 24) & out->Keep;
+    out->Src16 = _mm_setr_epi16(src[0], src[1], src[2], src[3], 0, 0, 0, 0);
+    out->Texel16 = _mm_setr_epi16(tex[0], tex[1], tex[2], tex[3], 255, 255, 255, 255);
+    out->Fourth16 = _mm_setr_epi16(fourth == 0 ? 255 : 0, fourth == 1 ? 255 : 0, fourth == 2 ? 255 : 0, fourth == 3 ? 255 : 0, 0, 0, 0, 0);
+    return true;
+}
+
+// BlendChannels on one word of byte channels: the source bytes in the low four 16-bit lanes,
+// 255 in the alpha byte's (Mul255(255, a) is a), and a from 1 to 254. Every lane of
+// Mul255(src, a) + Mul255(dst, 255 - a) stays below 65536 on the way and ends at most 255.
+static IMGUI_IMPL_PIXWERK_INLINE ImU32 ImGui_ImplPixwerk_BlendWordLanes(__m128i src16, ImU32 a, ImU32 dst)
+{
+    const __m128i both = _mm_unpacklo_epi64(src16, _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)dst), _mm_setzero_si128()));
+    // 255 - a is a ^ 255 for a byte: one register holds a for the source and 255 - a for the pixel.
+    const __m128i factor = _mm_xor_si128(_mm_set1_epi16((short)a), _mm_setr_epi16(0, 0, 0, 0, 255, 255, 255, 255));
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(both, factor), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    const __m128i sum = _mm_add_epi16(t, _mm_srli_si128(t, 8));
+    return (ImU32)_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+}
+
+// One row's covered run as DrawVaryingRun draws it, on a word target through the prepared blend.
+// The colour is carried in word order, four floats to a register, each lane making the additions
+// its channel makes; with ColorFixed only alpha is carried.
+template <bool ColorFixed>
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_DrawVaryingRunWords(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_VaryingScan& scan,
+                                                 int x, int row_end, int y, const float* e, const float* c)
+{
+    const ImGui_ImplPixwerk_VaryingWordBlend& blend = *scan.Words;
+    float e0 = e[0], e1 = e[1], e2 = e[2], a = c[3];
+    const float e_dx0 = scan.EDx[0], e_dx1 = scan.EDx[1], e_dx2 = scan.EDx[2], a_dx = scan.CDx[3];
+    const ImU32 keep = blend.Keep, texel_a = blend.TexelA;
+    const bool texel_white = blend.TexelWhite, textured = blend.Textured;
+    const __m128i src_fixed = blend.Src16, texel16 = blend.Texel16, fourth16 = blend.Fourth16;
+    __m128 cv = ColorFixed ? _mm_setzero_ps() : _mm_setr_ps(c[blend.Lane[0]], c[blend.Lane[1]], c[blend.Lane[2]], c[blend.Lane[3]]);
+    const __m128 cd = ColorFixed ? _mm_setzero_ps() : _mm_loadu_ps(blend.CDx);
+    ImU32* word = reinterpret_cast<ImU32*>(ImGui_ImplPixwerk_PixelAddress(target, x, y, 4));
+    bool covered_before = false;
+    for (; x <= row_end; x++, word++)
+    {
+        if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
+        {
+            IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS(1);
+            if (textured)
+                IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(1);
+            ImU32 ca = ImGui_ImplPixwerk_ClampByte(a);
+            if (texel_a != 255)
+                ca = ImGui_ImplPixwerk_Mul255(ca, texel_a);
+            if (ca != 0)
+            {
+                __m128i src = src_fixed;
+                if (!ColorFixed)
+                {
+                    src = _mm_packs_epi32(ImGui_ImplPixwerk_ClampByte4(cv), _mm_setzero_si128());
+                    if (!texel_white)
+                        src = ImGui_ImplPixwerk_Mul255Lanes(src, texel16);
+                    src = _mm_or_si128(src, fourth16);
+                }
+                if (ca == 255)
+                {
+                    IMGUI_IMPL_PIXWERK_COUNT_STORED(1);
+                    ImGui_ImplPixwerk_StoreWord(word, ColorFixed ? blend.Opaque : (ImU32)_mm_cvtsi128_si32(_mm_packus_epi16(src, src)) & keep);
+                }
+                else
+                {
+                    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
+                    ImGui_ImplPixwerk_StoreWord(word, ImGui_ImplPixwerk_BlendWordLanes(src, ca, ImGui_ImplPixwerk_LoadWord(word)) & keep);
+                }
+            }
+            covered_before = true;
+        }
+        else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, scan.ECannotGrow))
+            break;
+        e0 += e_dx0; e1 += e_dx1; e2 += e_dx2;
+        a += a_dx;
+        if (!ColorFixed)
+            cv = _mm_add_ps(cv, cd);
+    }
+    return x;
+}
+#endif
 
 // The rows of a triangle whose colour varies over its box (anti-aliased fringes, gradients,
 // sampled textures), kept out of RenderTriangle so that its one-colour scan stays as compiled.
@@ -2514,6 +2656,11 @@ static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_DrawVaryingRun(const ImGu
     const float* c_dx = scan.CDx;
     const float* t_dx = scan.TDx;
     const bool sample = scan.Sample;
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    if (PixelAccess::IsFast && scan.Words)
+        return scan.Words->ColorFixed ? ImGui_ImplPixwerk_DrawVaryingRunWords<true>(target, scan, x, row_end, y, e, c)
+                                      : ImGui_ImplPixwerk_DrawVaryingRunWords<false>(target, scan, x, row_end, y, e, c);
+#endif
     bool covered_before = false;
     access.BeginRow(target, x, y);
     for (; x <= row_end; x++)
@@ -2985,6 +3132,10 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
         float* dy = k < 4 ? &scan.CDy[k] : &scan.TDy[k - 4];
         *row = channels[k]->Start; *dx = channels[k]->StepX; *dy = channels[k]->StepY;
     }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    ImGui_ImplPixwerk_VaryingWordBlend words;
+    scan.Words = PixelAccess::IsFast && !sample && ImGui_ImplPixwerk_PrepareVaryingWordBlend(target, texture != nullptr, const_r && const_g && const_b, fixed, scan.Texel, scan.CDx, &words) ? &words : nullptr;
+#endif
     // Rows of a narrow box are seldom carried far: they go one at a time.
     if (box_w >= ImGui_ImplPixwerk_BatchFromWidth)
         ImGui_ImplPixwerk_ScanRowsInBatches<PixelAccess>(target, texture, alpha_only, scan);

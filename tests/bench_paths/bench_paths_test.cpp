@@ -26,6 +26,9 @@ static long long GRowsOfFour = 0;
 // Words of one-colour triangles blended through the blend prepared once per triangle.
 static long long GWordRunPixels = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) (GWordRunPixels += (n))
+
+static long long GVaryingWordPixels = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS(n) (GVaryingWordPixels += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -68,6 +71,9 @@ const ImGui_ImplPixwerk_PixelFormat* Builtin(ImGui_ImplPixwerk_BuiltinFormat f) 
 
 // SDL's XRGB8888 (generic class) and a 16-entry palette, nearest colour or the program's mapping.
 const ImGui_ImplPixwerk_PixelFormat kXRGB8888 = { 32, 4, 0xFF0000u, 0xFF00u, 0xFFu, 0u, 16, 8, 0, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
+// The same without alpha in the other byte orders: the unused byte on top or at the bottom.
+const ImGui_ImplPixwerk_PixelFormat kXBGR8888 = { 32, 4, 0xFFu, 0xFF00u, 0xFF0000u, 0u, 0, 8, 16, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
+const ImGui_ImplPixwerk_PixelFormat kRGBX8888 = { 32, 4, 0xFF000000u, 0xFF0000u, 0xFF00u, 0u, 24, 16, 8, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
 ImU32 gPalette[16];
 int gMapCalls = 0;
 ImU32 MapByBrightness(const ImGui_ImplPixwerk_PixelFormat*, ImU8 r, ImU8 g, ImU8 b, ImU8) { gMapCalls++; return (ImU32)((r + g + b) / 48) & 15; }
@@ -359,11 +365,15 @@ Vertex MakeVertex(float x, float y, const float* rgba, float u, float v)
 }
 
 // Seeded random triangles of the kinds a frame holds: one colour on the white texel, fringes whose
-// alpha fades to 0, gradients, sampled textures, long thin slivers, colours near a rounding edge.
+// alpha fades to 0, gradients, sampled textures, long thin slivers, colours near a rounding edge,
+// and one fixed texel of any colour and alpha. Each case also draws into one more word layout in
+// turn, so every channel order, with alpha and without, meets every kind.
 TEST(BenchPaths, TrianglesMatchThePlainScan)
 {
     const ImGui_ImplPixwerk_PixelFormat nearest = IndexedFormat(false);
-    const ImGui_ImplPixwerk_PixelFormat* targets[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), &kXRGB8888, &nearest };
+    const ImGui_ImplPixwerk_PixelFormat* orders[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB8888),
+                                                      Builtin(ImGui_ImplPixwerk_BuiltinFormat_ABGR8888), &kXBGR8888, &kRGBX8888 };
+    const ImGui_ImplPixwerk_PixelFormat* targets[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), &kXRGB8888, &nearest, nullptr };
     Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), alpha(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8));
     std::mt19937 texel_rng(3u);
     atlas.Randomise(texel_rng, false);
@@ -374,9 +384,10 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     const unsigned seed = 1234u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
-    const long long rows_of_four_before = GRowsOfFour, word_runs_before = GWordRunPixels;
+    const long long rows_of_four_before = GRowsOfFour, word_runs_before = GWordRunPixels, varying_words_before = GVaryingWordPixels;
     for (int i = 0; i < 6000; i++)
     {
+        targets[4] = orders[(i / 6) % IM_ARRAYSIZE(orders)];
         const int kind = i % 6;
         float c[3][4];
         for (int k = 0; k < 3; k++)
@@ -388,15 +399,18 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
         float x[3], y[3];
         for (int k = 0; k < 3; k++) { x[k] = pos(rng); y[k] = pos(rng); }
         if (kind == 2) { x[1] = x[0] + 0.7f; y[1] = y[0] + 60.0f; x[2] = x[0] + 61.0f; y[2] = y[0] + 61.3f; }  // thin sliver
-        const int texture_kind = (int)(rng() % 4);   // none, white texel, sampled RGBA, sampled alpha
+        // none, white texel, sampled RGBA, sampled alpha, one texel of any colour, one alpha texel
+        const int texture_kind = (int)(rng() % 6);
+        const bool one_texel = texture_kind == 1 || texture_kind >= 4;
+        const float texel_u = texture_kind == 1 ? white_u : (float)(rng() % 8) / 7.0f, texel_v = texture_kind == 1 ? white_v : (float)(rng() % 4) / 3.0f;
         float u[3], v[3];
         for (int k = 0; k < 3; k++)
         {
-            u[k] = texture_kind == 1 ? white_u : unit(rng) * 1.2f - 0.1f;
-            v[k] = texture_kind == 1 ? white_v : unit(rng) * 1.2f - 0.1f;
+            u[k] = one_texel ? texel_u : unit(rng) * 1.2f - 0.1f;
+            v[k] = one_texel ? texel_v : unit(rng) * 1.2f - 0.1f;
         }
-        const Surface* texture = texture_kind == 0 ? nullptr : texture_kind == 3 ? &alpha.Info : &atlas.Info;
-        const bool alpha_only = texture_kind == 3;
+        const Surface* texture = texture_kind == 0 ? nullptr : texture_kind == 3 || texture_kind == 5 ? &alpha.Info : &atlas.Info;
+        const bool alpha_only = texture_kind == 3 || texture_kind == 5;
         const Vertex p0 = MakeVertex(x[0], y[0], c[0], u[0], v[0]), p1 = MakeVertex(x[1], y[1], c[1], u[1], v[1]), p2 = MakeVertex(x[2], y[2], c[2], u[2], v[2]);
         const int cx0 = (int)(rng() % 8), cy0 = (int)(rng() % 8), cx1 = 56 + (int)(rng() % 9), cy1 = 56 + (int)(rng() % 9);
         for (const ImGui_ImplPixwerk_PixelFormat* format : targets)
@@ -407,16 +421,15 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
                 for (size_t k = 0; k < fast.Storage.size() * 4; k++)
                     fast.Bytes()[k] &= 0x0F;
             plain.Storage = fast.Storage;
-            if (fast.Info.UseFastPath)
-            {
+            // Words without alpha are drawn as the frame driver draws them, the reference through their slots.
+            if (ImGui_ImplPixwerk_ChooseTargetAccess(fast.Info) == ImGui_ImplPixwerk_TargetAccess_Fast)
                 ImGui_ImplPixwerk_RenderTriangleFast(fast.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
-                ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(plain.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
-            }
             else
-            {
                 ImGui_ImplPixwerk_RenderTriangleGeneric(fast.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+            if (plain.Info.UseFastPath)
+                ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(plain.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+            else
                 ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(plain.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
-            }
             ASSERT_EQ(fast.Snapshot(), plain.Snapshot()) << "seed " << seed << " case " << i << " kind " << kind << " texture " << texture_kind
                 << " format bpp " << format->BytesPerPixel;
         }
@@ -424,6 +437,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     EXPECT_GT(GRowsOfFour - rows_of_four_before, 20000) << "no one-colour rows were walked four at a time";
     EXPECT_GT(GWordRunPixels - word_runs_before, 100000) << "no one-colour run went through the blend prepared for its triangle";
+    EXPECT_GT(GVaryingWordPixels - varying_words_before, 100000) << "no varying pixel went through the word blend prepared for its triangle";
 #endif
 }
 
@@ -446,7 +460,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     for (const Family& fam : families)
     {
         const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
-        const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry;
+        const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry, varying_words_before = GVaryingWordPixels;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -515,6 +529,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         {
             EXPECT_GT(GRowsOfFour - rows_of_four_before, 10000) << fam.Name << ": no one-colour rows were walked four at a time";
         }
+        EXPECT_GT(GVaryingWordPixels - varying_words_before, 10000) << fam.Name << ": no varying pixel went through the word blend prepared for its triangle";
 #endif
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
         if (fam.Width >= 1024 && GImGui_ImplPixwerk_HasAvx2)
