@@ -95,6 +95,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR
+#define IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR(n) ((void)0)
+#endif
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS
 #define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) ((void)0)
 #endif
@@ -2692,9 +2695,11 @@ static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_DrawVaryingRun(const ImGu
     return x;
 }
 
-// Rows one at a time: each finds its start, carries its colours there and is drawn.
+// One row on its own: it finds its start, carries its colours there and is drawn. Returns where
+// the row was first covered (first_above when it covers nothing), the guess for the row below.
 template <typename PixelAccess>
-static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_ScanOneRow(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan,
+                                                                  int y, const float* e_row, const float* c_row, const float* t_row, int first_above)
 {
     const int xs = scan.Xs, xe = scan.Xe;
     const bool sample = scan.Sample;
@@ -2702,58 +2707,190 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const I
     const bool* e_cannot_grow = scan.ECannotGrow;
     const float* c_dx = scan.CDx;
     const float* t_dx = scan.TDx;
-    float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
-    float r_row = scan.CRow[0], g_row = scan.CRow[1], b_row = scan.CRow[2], a_row = scan.CRow[3], u_row = scan.TRow[0], v_row = scan.TRow[1];
-    int first_above = xs;
-    for (int y = scan.Ys; y <= scan.Ye; y++)
-    {
-        float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
-        float r = r_row, g = g_row, b = b_row, a = a_row, u = u_row, v = v_row;
-        int x = xs;
-        const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
+    float e0 = e_row[0], e1 = e_row[1], e2 = e_row[2];
+    float r = c_row[0], g = c_row[1], b = c_row[2], a = c_row[3], u = t_row[0], v = t_row[1];
+    int x = xs;
+    const int walk_end = ImGui_ImplPixwerk_ShortWalkEnd(xs, xe, first_above);
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-        ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
+    ImGui_ImplPixwerk_WalkUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, walk_end, &x, &e0, &e1, &e2, &r, &g, &b, &a, &u, &v);
 #endif
-        int walk_start = xs;
-        int row_end = xe;
-        if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
+    int walk_start = xs;
+    int row_end = xe;
+    if (ImGui_ImplPixwerk_WalkStoppedShort(x, walk_end, xe, e0, e1, e2, e_cannot_grow))
+    {
+        float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
+        int first = 0, last = 0;
+        const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, scan.EInvDx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
+        if (kind == ImGui_ImplPixwerk_RunKind_Found)
         {
-            float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
-            int first = 0, last = 0;
-            const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_SkipPays(e, e_dx, xe - x) ? ImGui_ImplPixwerk_RunByBounds(e, e_dx, scan.EInvDx, xe - x, &first, &last) : ImGui_ImplPixwerk_RunKind_Undecided;
-            if (kind == ImGui_ImplPixwerk_RunKind_Found)
-            {
-                // The run is known: the attributes are carried to its start, and its edges need no tests.
-                ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, sample, first, c, t);
-                IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
-                walk_start += first;
-                x += first;
-                row_end = x + (last - first);
-                e[0] = e[1] = e[2] = FLT_MAX;
-            }
-            else if (kind == ImGui_ImplPixwerk_RunKind_Empty || !ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
-            {
-                walk_start += xe + 1 - x;   // nothing left to visit in this row
-                x = xe + 1;
-            }
-            e0 = e[0]; e1 = e[1]; e2 = e[2];
-            r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
+            // The run is known: the attributes are carried to its start, and its edges need no tests.
+            ImGui_ImplPixwerk_CarryAttributes(c_dx, t_dx, sample, first, c, t);
+            IMGUI_IMPL_PIXWERK_COUNT_SKIPPED(first);
+            walk_start += first;
+            x += first;
+            row_end = x + (last - first);
+            e[0] = e[1] = e[2] = FLT_MAX;
         }
-        if (x <= xe)
-            first_above = x;
-        const float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
-        x = ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, x, row_end, y, e, c, t);
-        IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
-        IM_UNUSED(walk_start);
-        e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
-        r_row += scan.CDy[0]; g_row += scan.CDy[1]; b_row += scan.CDy[2]; a_row += scan.CDy[3];
-        if (sample)
+        else if (kind == ImGui_ImplPixwerk_RunKind_Empty || !ImGui_ImplPixwerk_ContinueUncovered(e_dx, e_cannot_grow, c_dx, t_dx, sample, xe, &x, e, c, t))
         {
-            u_row += scan.TDy[0];
-            v_row += scan.TDy[1];
+            walk_start += xe + 1 - x;   // nothing left to visit in this row
+            x = xe + 1;
         }
+        e0 = e[0]; e1 = e[1]; e2 = e[2];
+        r = c[0]; g = c[1]; b = c[2]; a = c[3]; u = t[0]; v = t[1];
+    }
+    if (x <= xe)
+        first_above = x;
+    const float e[3] = { e0, e1, e2 }, c[4] = { r, g, b, a }, t[2] = { u, v };
+    x = ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, x, row_end, y, e, c, t);
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED(x - walk_start);
+    IM_UNUSED(walk_start);
+    return first_above;
+}
+
+// A row's start values carried to the row below, as the scan adds them.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_NextRow(const ImGui_ImplPixwerk_VaryingScan& scan, float* e_row, float* c_row, float* t_row)
+{
+    e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
+    c_row[0] += scan.CDy[0]; c_row[1] += scan.CDy[1]; c_row[2] += scan.CDy[2]; c_row[3] += scan.CDy[3];
+    if (scan.Sample)
+    {
+        t_row[0] += scan.TDy[0];
+        t_row[1] += scan.TDy[1];
     }
 }
+
+// Rows one at a time: each finds its start, carries its colours there and is drawn.
+template <typename PixelAccess>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+{
+    float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
+    float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
+    int first_above = scan.Xs;
+    for (int y = scan.Ys; y <= scan.Ye; y++)
+    {
+        first_above = ImGui_ImplPixwerk_ScanOneRow<PixelAccess>(target, texture, alpha_only, scan, y, e_row, c_row, t_row, first_above);
+        ImGui_ImplPixwerk_NextRow(scan, e_row, c_row, t_row);
+    }
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// Narrow boxes whose colour varies: four rows at a time, one to a register lane, walked from the
+// box's left edge with the attributes they carry. Each lane makes the additions its row's scan
+// makes, so coverage is decided on the same values; a lane's attributes stop moving at its first
+// covered column (adding zero leaves a float as it is), where its run is drawn from.
+static const int ImGui_ImplPixwerk_VaryingRowsOfFourWidth = 64;
+
+// The starts of the runs of up to four rows (lanes from `lanes` on are not walked): first and last
+// covered column (first > last for a row that covers nothing), and in c and t the attributes at the
+// first covered column. Colours carries R, G, B besides A, Coords carries U and V. Returns the
+// columns walked.
+template <bool Colours, bool Coords>
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_VaryingRunsOfFour(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float (*e)[4], float (*c)[4], float (*t)[4], int* out_first, int* out_last)
+{
+    __m128 e0 = _mm_loadu_ps(e[0]), e1 = _mm_loadu_ps(e[1]), e2 = _mm_loadu_ps(e[2]);
+    const __m128 d0 = _mm_set1_ps(scan.EDx[0]), d1 = _mm_set1_ps(scan.EDx[1]), d2 = _mm_set1_ps(scan.EDx[2]);
+    __m128 a = _mm_loadu_ps(c[3]);
+    const __m128 da = _mm_set1_ps(scan.CDx[3]);
+    __m128 r = Colours ? _mm_loadu_ps(c[0]) : a, g = Colours ? _mm_loadu_ps(c[1]) : a, b = Colours ? _mm_loadu_ps(c[2]) : a;
+    __m128 u = Coords ? _mm_loadu_ps(t[0]) : a, v = Coords ? _mm_loadu_ps(t[1]) : a;
+    const __m128 zero = _mm_setzero_ps(), all = _mm_cmpeq_ps(zero, zero), one = _mm_set1_ps(1.0f);
+    const __m128 dr = _mm_set1_ps(scan.CDx[0]), dg = _mm_set1_ps(scan.CDx[1]), db = _mm_set1_ps(scan.CDx[2]), du = _mm_set1_ps(scan.TDx[0]), dv = _mm_set1_ps(scan.TDx[1]);
+    const __m128 dead0 = scan.ECannotGrow[0] ? all : zero, dead1 = scan.ECannotGrow[1] ? all : zero, dead2 = scan.ECannotGrow[2] ? all : zero;
+    static const ImU32 unused_lanes[5][4] = { { ~0u, ~0u, ~0u, ~0u }, { 0, ~0u, ~0u, ~0u }, { 0, 0, ~0u, ~0u }, { 0, 0, 0, ~0u }, { 0, 0, 0, 0 } };
+    const __m128 unused = _mm_loadu_ps(reinterpret_cast<const float*>(unused_lanes[lanes]));
+    __m128 seen = zero, first = zero, length = zero;
+    const int count = scan.Xe - scan.Xs + 1;
+    int n = 0;
+    while (n < count)
+    {
+        // Whether every row is finished is asked every other column: a finished row is never
+        // covered again, so the column walked beyond changes nothing.
+        __m128 c0 = zero, c1 = zero, c2 = zero, covered = zero;
+        for (int k = 0; k < 2 && n < count; k++, n++)
+        {
+            c0 = _mm_cmpge_ps(e0, zero);    // ordered: NaN is not covered
+            c1 = _mm_cmpge_ps(e1, zero);
+            c2 = _mm_cmpge_ps(e2, zero);
+            covered = _mm_and_ps(_mm_and_ps(c0, c1), c2);
+            seen = _mm_or_ps(seen, covered);
+            first = _mm_add_ps(first, _mm_andnot_ps(seen, one));
+            length = _mm_add_ps(length, _mm_and_ps(covered, one));
+            a = _mm_add_ps(a, _mm_andnot_ps(seen, da));
+            if (Colours)
+            {
+                r = _mm_add_ps(r, _mm_andnot_ps(seen, dr));
+                g = _mm_add_ps(g, _mm_andnot_ps(seen, dg));
+                b = _mm_add_ps(b, _mm_andnot_ps(seen, db));
+            }
+            if (Coords)
+            {
+                u = _mm_add_ps(u, _mm_andnot_ps(seen, du));
+                v = _mm_add_ps(v, _mm_andnot_ps(seen, dv));
+            }
+            e0 = _mm_add_ps(e0, d0);
+            e1 = _mm_add_ps(e1, d1);
+            e2 = _mm_add_ps(e2, d2);
+        }
+        const __m128 dead = _mm_or_ps(_mm_or_ps(_mm_andnot_ps(c0, dead0), _mm_andnot_ps(c1, dead1)), _mm_andnot_ps(c2, dead2));
+        if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(_mm_andnot_ps(covered, seen), dead), unused)) == 15)
+            break;
+    }
+    _mm_storeu_ps(c[3], a);
+    if (Colours)
+    {
+        _mm_storeu_ps(c[0], r);
+        _mm_storeu_ps(c[1], g);
+        _mm_storeu_ps(c[2], b);
+    }
+    if (Coords)
+    {
+        _mm_storeu_ps(t[0], u);
+        _mm_storeu_ps(t[1], v);
+    }
+    const __m128i firsts = _mm_add_epi32(_mm_set1_epi32(scan.Xs), _mm_cvttps_epi32(first));
+    _mm_storeu_si128((__m128i*)out_first, firsts);
+    _mm_storeu_si128((__m128i*)out_last, _mm_sub_epi32(_mm_add_epi32(firsts, _mm_cvttps_epi32(length)), _mm_set1_epi32(1)));
+    return n;
+}
+
+// The rows of a narrow box four at a time: their starts walked together, then each row's run
+// drawn from its first covered column, top to bottom as always. The last four may hold fewer rows.
+template <typename PixelAccess, bool Colours, bool Coords>
+static void ImGui_ImplPixwerk_ScanRowsInFours(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+{
+    float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
+    float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
+    const float known[3] = { FLT_MAX, FLT_MAX, FLT_MAX };   // the run's ends are known: its edges need no tests
+    for (int y = scan.Ys; y <= scan.Ye; y += 4)
+    {
+        const int lanes = scan.Ye - y + 1 < 4 ? scan.Ye - y + 1 : 4;
+        float e[3][4], c[4][4], t[2][4];
+        for (int k = 0; k < 4; k++)
+        {
+            for (int i = 0; i < 3; i++)
+                e[i][k] = e_row[i];
+            for (int i = 0; i < 4; i++)
+                c[i][k] = c_row[i];
+            t[0][k] = t_row[0];
+            t[1][k] = t_row[1];
+            if (k < lanes)
+                ImGui_ImplPixwerk_NextRow(scan, e_row, c_row, t_row);
+        }
+        int firsts[4], lasts[4];
+        const int walked = ImGui_ImplPixwerk_VaryingRunsOfFour<Colours, Coords>(scan, lanes, e, c, t, firsts, lasts);
+        IMGUI_IMPL_PIXWERK_COUNT_VISITED((ImS64)walked * lanes);
+        IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR(lanes);
+        IM_UNUSED(walked);
+        for (int k = 0; k < lanes; k++)
+            if (firsts[k] <= lasts[k])
+            {
+                const float cr[4] = { c[0][k], c[1][k], c[2][k], c[3][k] }, tr[2] = { t[0][k], t[1][k] };
+                ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, firsts[k], lasts[k], y + k, known, cr, tr);
+            }
+    }
+}
+#endif
 
 // The runs of the rows whose long uncovered starts the bounds are to settle, four rows at a time
 // where the processor has AVX2.
@@ -3136,7 +3273,21 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     ImGui_ImplPixwerk_VaryingWordBlend words;
     scan.Words = PixelAccess::IsFast && !sample && ImGui_ImplPixwerk_PrepareVaryingWordBlend(target, texture != nullptr, const_r && const_g && const_b, fixed, scan.Texel, scan.CDx, &words) ? &words : nullptr;
 #endif
-    // Rows of a narrow box are seldom carried far: they go one at a time.
+    // Rows of a narrow box are seldom carried far: they go four at a time from the box's edge, or
+    // one at a time. A run drawn from known ends starts its edges at FLT_MAX, which steps below
+    // 1e30 keep non-negative across the box.
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    if (box_w < ImGui_ImplPixwerk_VaryingRowsOfFourWidth && fabsf(e_dx[0]) < 1e30f && fabsf(e_dx[1]) < 1e30f && fabsf(e_dx[2]) < 1e30f)
+    {
+        if (sample)
+            ImGui_ImplPixwerk_ScanRowsInFours<PixelAccess, true, true>(target, texture, alpha_only, scan);
+        else if (scan.CDx[0] != 0.0f || scan.CDx[1] != 0.0f || scan.CDx[2] != 0.0f)
+            ImGui_ImplPixwerk_ScanRowsInFours<PixelAccess, true, false>(target, texture, alpha_only, scan);
+        else
+            ImGui_ImplPixwerk_ScanRowsInFours<PixelAccess, false, false>(target, texture, alpha_only, scan);
+    }
+    else
+#endif
     if (box_w >= ImGui_ImplPixwerk_BatchFromWidth)
         ImGui_ImplPixwerk_ScanRowsInBatches<PixelAccess>(target, texture, alpha_only, scan);
     else

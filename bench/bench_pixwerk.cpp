@@ -13,7 +13,7 @@
 #endif
 
 #ifdef PIXWERK_BENCH_COUNTS
-extern unsigned long long GBench_PixelsVisited, GBench_PixelsBlended, GBench_PixelsStored;
+extern unsigned long long GBench_PixelsVisited, GBench_PixelsBlended, GBench_PixelsStored, GBench_VaryingRowsOfFour;
 #endif
 
 // 8-bit indexed target: a 3-3-2 palette, with the direct mapping an embedded program would install.
@@ -277,9 +277,9 @@ int main(int argc, char** argv)
     char extra[256];
 #ifdef PIXWERK_BENCH_COUNTS
     Bench_ClearTarget(&target);
-    GBench_PixelsVisited = GBench_PixelsBlended = GBench_PixelsStored = 0;
+    GBench_PixelsVisited = GBench_PixelsBlended = GBench_PixelsStored = GBench_VaryingRowsOfFour = 0;
     ImGui_ImplPixwerk_RenderDrawData(draw_data, &target.Framebuffer);
-    snprintf(extra, sizeof(extra), "visited=%llu blended=%llu stored=%llu", GBench_PixelsVisited, GBench_PixelsBlended, GBench_PixelsStored);
+    snprintf(extra, sizeof(extra), "visited=%llu blended=%llu stored=%llu varying_rows_of_four=%llu", GBench_PixelsVisited, GBench_PixelsBlended, GBench_PixelsStored, GBench_VaryingRowsOfFour);
     Bench_PrintResult(args, "pixwerk-counts", draw_data, BenchStats(), extra);
 #else
     std::vector<double> samples;

@@ -23,6 +23,9 @@ static long long GBoundedInFours = 0;
 // One-colour rows found four at a time: walked one to a register lane, or told from the bounds.
 static long long GRowsOfFour = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_FOUR(n) (GRowsOfFour += (n))
+// Rows of narrow boxes whose colour varies, walked four at a time.
+static long long GVaryingRowsOfFour = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR(n) (GVaryingRowsOfFour += (n))
 // Words of one-colour triangles blended through the blend prepared once per triangle.
 static long long GWordRunPixels = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) (GWordRunPixels += (n))
@@ -384,7 +387,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     const unsigned seed = 1234u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
-    const long long rows_of_four_before = GRowsOfFour, word_runs_before = GWordRunPixels, varying_words_before = GVaryingWordPixels;
+    const long long rows_of_four_before = GRowsOfFour, word_runs_before = GWordRunPixels, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
     for (int i = 0; i < 6000; i++)
     {
         targets[4] = orders[(i / 6) % IM_ARRAYSIZE(orders)];
@@ -438,6 +441,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     EXPECT_GT(GRowsOfFour - rows_of_four_before, 20000) << "no one-colour rows were walked four at a time";
     EXPECT_GT(GWordRunPixels - word_runs_before, 100000) << "no one-colour run went through the blend prepared for its triangle";
     EXPECT_GT(GVaryingWordPixels - varying_words_before, 100000) << "no varying pixel went through the word blend prepared for its triangle";
+    EXPECT_GT(GVaryingRowsOfFour - varying_before, 20000) << "no rows of a varying colour were walked four at a time";
 #endif
 }
 
@@ -460,7 +464,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     for (const Family& fam : families)
     {
         const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
-        const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry, varying_words_before = GVaryingWordPixels;
+        const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -528,6 +532,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         if (fam.Width <= 64)
         {
             EXPECT_GT(GRowsOfFour - rows_of_four_before, 10000) << fam.Name << ": no one-colour rows were walked four at a time";
+            EXPECT_GT(GVaryingRowsOfFour - varying_before, 10000) << fam.Name << ": no rows of a varying colour were walked four at a time";
         }
         EXPECT_GT(GVaryingWordPixels - varying_words_before, 10000) << fam.Name << ": no varying pixel went through the word blend prepared for its triangle";
 #endif
@@ -535,6 +540,145 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         if (fam.Width >= 1024 && GImGui_ImplPixwerk_HasAvx2)
         {
             EXPECT_GT(GRowsOfFour - rows_of_four_before, 2000) << fam.Name << ": no one-colour rows were told from the bounds four at a time";
+        }
+#endif
+    }
+}
+
+// The program's palette mapping, every call it gets logged in order.
+std::vector<ImU32> gMapLog;
+ImU32 MapAndLog(const ImGui_ImplPixwerk_PixelFormat*, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    gMapLog.push_back(IM_COL32(r, g, b, a));
+    return (ImU32)((r + g + b) / 48) & 15;
+}
+
+// A triangle drawn through the pixel access the frame driver chooses for the target.
+void DrawAsTheDriver(const Surface& target, const Surface* texture, bool alpha_only, const Vertex& p0, const Vertex& p1, const Vertex& p2, int x0, int y0, int x1, int y1)
+{
+    switch (ImGui_ImplPixwerk_ChooseTargetAccess(target))
+    {
+    case ImGui_ImplPixwerk_TargetAccess_Fast:     ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_FastPixelAccess>(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_RGB565:   ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecRGB565> >(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_ARGB1555: ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecARGB1555> >(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_RGBA4444: ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecRGBA4444> >(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1); break;
+    case ImGui_ImplPixwerk_TargetAccess_Indexed8: ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_CodecPixelAccess<ImGui_ImplPixwerk_CodecIndexed8> >(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1); break;
+    default:                                      ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1); break;
+    }
+}
+
+// Narrow boxes whose colour varies (the fringes of lines and circles, gradients, sampled textures),
+// whose rows go four at a time: the same bytes and palette calls as the plain scan on every target
+// layout, the last rows of a box fewer than four, textures lying on the target itself, and
+// coordinates whose edge values overflow or are not finite. Each family but the last must take the
+// four-row path.
+TEST(BenchPaths, NarrowVaryingTrianglesMatchThePlainScan)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const ImGui_ImplPixwerk_PixelFormat nearest = IndexedFormat(false);
+    ImGui_ImplPixwerk_PixelFormat mapped = IndexedFormat(false);
+    mapped.MapPaletteColor = MapAndLog;
+    std::vector<const ImGui_ImplPixwerk_PixelFormat*> targets = { &kXRGB8888, &nearest, &mapped };
+    for (int f = 0; f < ImGui_ImplPixwerk_BuiltinFormat_COUNT; f++)
+        if (f != ImGui_ImplPixwerk_BuiltinFormat_Alpha8)
+            targets.push_back(Builtin((ImGui_ImplPixwerk_BuiltinFormat)f));
+    Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), alpha(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8));
+    std::mt19937 texel_rng(11u);
+    atlas.Randomise(texel_rng, false);
+    alpha.Randomise(texel_rng, false);
+    reinterpret_cast<ImU32*>(atlas.Bytes())[atlas.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;     // the white texel (2, 1)
+    const float white_u = 2.0f / 7.0f, white_v = 1.0f / 3.0f;
+    enum Kind { Fringe, Gradient, Sampled, OnTheTarget, Overflowing, NotFinite };
+    struct Family { const char* Name; Kind What; };
+    const Family families[] = { { "fringes at every slope", Fringe }, { "gradients", Gradient }, { "sampled textures", Sampled },
+                                { "sampling the target itself", OnTheTarget }, { "edge values beyond the float range", Overflowing },
+                                { "coordinates not finite", NotFinite } };
+    const int W = 72, H = 80;
+    const unsigned seed = 777u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const Family& fam : families)
+    {
+        const long long grouped_before = GVaryingRowsOfFour;
+        int read_what_it_wrote = 0;
+        for (int i = 0; i < 400; i++)
+        {
+            // A thin band at slope angle across a box under 64 columns wide, alpha fading across it.
+            const float angle = 3.14159265f * (float)i / 400.0f, len = 4.0f + 28.0f * unit(rng), thick = 0.3f + 2.5f * unit(rng);
+            const float cx = 8.0f + unit(rng) * (W - 16), cy = 8.0f + unit(rng) * (H - 16), dx = cosf(angle) * len, dy = sinf(angle) * len;
+            float x[3] = { cx - dx, cx + dx, cx + dx - sinf(angle) * thick }, y[3] = { cy - dy, cy + dy, cy + dy + cosf(angle) * thick };
+            if (i % 5 == 0)     // on the half-pixel grid: edges run exactly through pixel centres
+                for (int k = 0; k < 3; k++) { x[k] = roundf(x[k] * 2.0f) * 0.5f; y[k] = roundf(y[k] * 2.0f) * 0.5f; }
+            float c[3][4];
+            for (int k = 0; k < 3; k++)
+                for (int ch = 0; ch < 4; ch++)
+                    c[k][ch] = fam.What == Fringe && k > 0 ? c[0][ch] : (float)(rng() % 256);
+            if (fam.What == Fringe)
+                c[2][3] = 0.0f;
+            float u[3], v[3];
+            for (int k = 0; k < 3; k++)
+            {
+                u[k] = fam.What == Sampled || fam.What == OnTheTarget ? unit(rng) * 1.2f - 0.1f : white_u;
+                v[k] = fam.What == Sampled || fam.What == OnTheTarget ? unit(rng) * 1.2f - 0.1f : white_v;
+            }
+            if (fam.What == Overflowing)    // products of the edge function overflow; steps stay finite, some beyond 1e30
+            {
+                const float scale = i % 3 == 0 ? 1e20f : i % 3 == 1 ? 3e18f : 1e31f;
+                x[i % 3] = (i & 4 ? -scale : scale);
+                y[(i + 1) % 3] += i & 8 ? scale : -scale;
+            }
+            if (fam.What == NotFinite)
+            {
+                const float odd[3] = { nan, inf, -inf };
+                (i & 1 ? x : y)[i % 3] = odd[(i / 2) % 3];
+            }
+            const Vertex p0 = MakeVertex(x[0], y[0], c[0], u[0], v[0]), p1 = MakeVertex(x[1], y[1], c[1], u[1], v[1]), p2 = MakeVertex(x[2], y[2], c[2], u[2], v[2]);
+            const bool alpha_only = fam.What == Sampled && i % 2 == 1;
+            const Surface* texture = alpha_only ? &alpha.Info : i % 3 == 0 && fam.What != Sampled ? nullptr : &atlas.Info;
+            const int cx0 = (int)(rng() % 6), cy0 = (int)(rng() % 6), cx1 = W - (int)(rng() % 6), cy1 = H - (int)(rng() % 6);
+            for (const ImGui_ImplPixwerk_PixelFormat* format : targets)
+            {
+                Canvas fast(W, H, format), plain(W, H, format);
+                fast.Randomise(rng, false);
+                if (format->Palette)
+                    for (size_t k = 0; k < fast.Storage.size() * 4; k++)
+                        fast.Bytes()[k] &= 0x0F;
+                plain.Storage = fast.Storage;
+                const std::vector<unsigned char> original = fast.Snapshot();
+                // On the target: its lower right part read as the texture, while the triangle draws over it.
+                Surface on_fast, on_plain, on_frozen;
+                const size_t offset = (size_t)(H / 3) * fast.Pitch + (size_t)(W / 3) * format->BytesPerPixel;
+                ImGui_ImplPixwerk_InitSurfaceInfo(&on_fast, fast.Bytes() + offset, fast.Pitch, W / 2, H / 2, format);
+                ImGui_ImplPixwerk_InitSurfaceInfo(&on_plain, plain.Bytes() + offset, plain.Pitch, W / 2, H / 2, format);
+                ImGui_ImplPixwerk_InitSurfaceInfo(&on_frozen, original.data() + offset, fast.Pitch, W / 2, H / 2, format);
+                on_fast.OverlapsTarget = ImGui_ImplPixwerk_SurfacesOverlap(on_fast, fast.Info);
+                on_plain.OverlapsTarget = true;
+                const bool on_target = fam.What == OnTheTarget;
+                gMapLog.clear();
+                DrawAsTheDriver(fast.Info, on_target ? &on_fast : texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+                const std::vector<ImU32> calls = gMapLog;
+                gMapLog.clear();
+                ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(plain.Info, on_target ? &on_plain : texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+                ASSERT_TRUE(fast.Snapshot() == plain.Snapshot()) << "seed " << seed << ", " << fam.Name << " triangle " << i << " format bpp " << format->BytesPerPixel
+                                                                    << " masks " << format->RMask << " " << format->GMask << " " << format->BMask;
+                ASSERT_TRUE(calls == gMapLog) << fam.Name << " triangle " << i << ": the palette mapping was called otherwise";
+                if (on_target)
+                {
+                    Canvas frozen(W, H, format);
+                    memcpy(frozen.Bytes(), original.data(), original.size());
+                    ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(frozen.Info, &on_frozen, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+                    read_what_it_wrote += frozen.Snapshot() != plain.Snapshot();
+                }
+            }
+        }
+        if (fam.What == OnTheTarget)
+        {
+            EXPECT_GT(read_what_it_wrote, 100) << "the triangles never read texels they had drawn";
+        }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+        if (fam.What != NotFinite)
+        {
+            EXPECT_GT(GVaryingRowsOfFour - grouped_before, 4000) << fam.Name << ": no rows were walked four at a time";
         }
 #endif
     }
