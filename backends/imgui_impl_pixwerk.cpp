@@ -1973,7 +1973,7 @@ __attribute__((target("avx2"))) static inline __m256i ImGui_ImplPixwerk_Lockstep
     const __m256 room_f = _mm256_cvtepi32_ps(_mm256_and_si256(closed, ImGui_ImplPixwerk_Select8(shrinks, room_down, room_up)));
     const __m256 divisor = _mm256_blendv_ps(_mm256_set1_ps(1.0f), move_f, _mm256_castsi256_ps(closed));
     const __m256i k = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(room_f, divisor)), left);
-    const __m256i km = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(k), divisor));
+    const __m256i km = _mm256_mullo_epi32(k, move);     // k is 0 where the lane makes no closed move
     const __m256i q2 = _mm256_add_epi32(q, _mm256_sub_epi32(_mm256_xor_si256(km, shrinks), shrinks));
     const __m256i moved = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32((int)0xFF800000u)), _mm256_and_si256(q2, _mm256_set1_epi32(0x7FFFFF)));
     const __m256i left2 = _mm256_sub_epi32(left, k);
