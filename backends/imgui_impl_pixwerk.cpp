@@ -2191,8 +2191,10 @@ static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, c
                     return ImGui_ImplPixwerk_RunKind_Empty;
                 return ImGui_ImplPixwerk_RunKind_Undecided;
             }
-            const double at = v + k * d, before = v + (k - 1.0) * d;
-            if (!(at >= ImGui_ImplPixwerk_SumError(v, d, k, at)) || !(before < -ImGui_ImplPixwerk_SumError(v, d, k - 1.0, before)))
+            // Where both tests pass, the exact sums at k - 1 and k lie within d of zero: one bound,
+            // taken for d, covers both.
+            const double at = v + k * d, before = v + (k - 1.0) * d, error = ImGui_ImplPixwerk_SumError(v, d, k, d);
+            if (!(at >= error) || !(before < -error))
                 return ImGui_ImplPixwerk_RunKind_Undecided;
             first = k > first ? k : first;
         }
@@ -2205,8 +2207,8 @@ static ImGui_ImplPixwerk_RunKind ImGui_ImplPixwerk_RunByBounds(const float* e, c
                     return ImGui_ImplPixwerk_RunKind_Undecided;
                 continue;
             }
-            const double at = v + k * d, after = v + (k + 1.0) * d;
-            if (!(at >= ImGui_ImplPixwerk_SumError(v, d, k, at)) || !(after < -ImGui_ImplPixwerk_SumError(v, d, k + 1.0, after)))
+            const double at = v + k * d, after = v + (k + 1.0) * d, error = ImGui_ImplPixwerk_SumError(v, d, k + 1.0, d);
+            if (!(at >= error) || !(after < -error))
                 return ImGui_ImplPixwerk_RunKind_Undecided;
             last = k;
         }
@@ -2266,8 +2268,8 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
                 undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(never, over));
             }
             const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), before = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k, one), d));
-            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, ImGui_ImplPixwerk_SumError4(v, d, k, at), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(before, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, _mm256_sub_pd(k, one), before)), _CMP_LT_OQ));
+            const __m256d error = ImGui_ImplPixwerk_SumError4(v, d, k, d);
+            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, error, _CMP_GE_OQ), _mm256_cmp_pd(before, _mm256_sub_pd(zero, error), _CMP_LT_OQ));
             const __m256d inside = _mm256_andnot_pd(over, neg);
             undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
             first = _mm256_blendv_pd(first, _mm256_max_pd(first, k), _mm256_and_pd(inside, ok));
@@ -2285,8 +2287,8 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
                 undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(holds, beyond));
             }
             const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), after = _mm256_add_pd(v, _mm256_mul_pd(_mm256_add_pd(k, one), d));
-            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, ImGui_ImplPixwerk_SumError4(v, d, k, at), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(after, _mm256_sub_pd(zero, ImGui_ImplPixwerk_SumError4(v, d, _mm256_add_pd(k, one), after)), _CMP_LT_OQ));
+            const __m256d error = ImGui_ImplPixwerk_SumError4(v, d, _mm256_add_pd(k, one), d);
+            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, error, _CMP_GE_OQ), _mm256_cmp_pd(after, _mm256_sub_pd(zero, error), _CMP_LT_OQ));
             const __m256d inside = _mm256_andnot_pd(beyond, pos);
             undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
             last = _mm256_blendv_pd(last, k, _mm256_and_pd(inside, ok));
