@@ -104,6 +104,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS
 #define IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_EIGHT
+#define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_EIGHT(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -3067,6 +3070,47 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_EdgeRunsOfFour(const flo
     _mm_storeu_si128((__m128i*)out_first, _mm_add_epi32(base, _mm_cvttps_epi32(first)));
     _mm_storeu_si128((__m128i*)out_last, _mm_add_epi32(base, _mm_cvttps_epi32(last)));
 }
+
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+// EdgeRunsOfFour for eight rows, one to a lane, where the processor has AVX2.
+__attribute__((target("avx2"))) static void ImGui_ImplPixwerk_EdgeRunsOfEight(const float (*e_rows)[8], const float* e_dx, const bool* e_cannot_grow, int xs, int xe, int* out_first, int* out_last)
+{
+    __m256 e0 = _mm256_loadu_ps(e_rows[0]), e1 = _mm256_loadu_ps(e_rows[1]), e2 = _mm256_loadu_ps(e_rows[2]);
+    const __m256 d0 = _mm256_set1_ps(e_dx[0]), d1 = _mm256_set1_ps(e_dx[1]), d2 = _mm256_set1_ps(e_dx[2]);
+    const __m256 zero = _mm256_setzero_ps(), all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    const __m256 dead0 = e_cannot_grow[0] ? all : zero, dead1 = e_cannot_grow[1] ? all : zero, dead2 = e_cannot_grow[2] ? all : zero;
+    const __m256 none = _mm256_set1_ps(16777216.0f), one = _mm256_set1_ps(1.0f);
+    __m256 column = zero, first = none, last = _mm256_set1_ps(-1.0f), seen = zero;
+    const int count = xe - xs + 1;
+    int n = 0;
+    while (n < count)
+    {
+        __m256 c0 = zero, c1 = zero, c2 = zero, covered = zero;
+        for (int k = 0; k < 2 && n < count; k++, n++)
+        {
+            c0 = _mm256_cmp_ps(e0, zero, _CMP_GE_OQ);   // ordered: NaN is not covered
+            c1 = _mm256_cmp_ps(e1, zero, _CMP_GE_OQ);
+            c2 = _mm256_cmp_ps(e2, zero, _CMP_GE_OQ);
+            covered = _mm256_and_ps(_mm256_and_ps(c0, c1), c2);
+            const __m256 at = _mm256_and_ps(covered, column);
+            first = _mm256_min_ps(first, _mm256_or_ps(at, _mm256_andnot_ps(covered, none)));
+            last = _mm256_or_ps(at, _mm256_andnot_ps(covered, last));
+            seen = _mm256_or_ps(seen, covered);
+            e0 = _mm256_add_ps(e0, d0);
+            e1 = _mm256_add_ps(e1, d1);
+            e2 = _mm256_add_ps(e2, d2);
+            column = _mm256_add_ps(column, one);
+        }
+        const __m256 dead = _mm256_or_ps(_mm256_or_ps(_mm256_andnot_ps(c0, dead0), _mm256_andnot_ps(c1, dead1)), _mm256_andnot_ps(c2, dead2));
+        if (_mm256_movemask_ps(_mm256_or_ps(_mm256_andnot_ps(covered, seen), dead)) == 255)
+            break;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_VISITED(8 * n);
+    const __m256i base = _mm256_set1_epi32(xs);
+    _mm256_storeu_si256((__m256i*)(void*)out_first, _mm256_add_epi32(base, _mm256_cvttps_epi32(first)));
+    _mm256_storeu_si256((__m256i*)(void*)out_last, _mm256_add_epi32(base, _mm256_cvttps_epi32(last)));
+}
+#endif
 #endif
 
 #ifndef IMGUI_IMPL_PIXWERK_SSE2
@@ -3151,6 +3195,32 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             // Bands of four rows whose runs begin near the box's left edge are walked together;
             // a band whose rows began far from it is followed by rows on their own.
             int band_first = xs;
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+            if (GImGui_ImplPixwerk_HasAvx2)
+                for (; y + 7 <= ye && band_first - xs <= ImGui_ImplPixwerk_RowsOfFourReach; y += 8)
+                {
+                    float rows[3][8];
+                    int firsts[8], lasts[8];
+                    for (int k = 0; k < 8; k++)
+                    {
+                        rows[0][k] = e_row[0]; rows[1][k] = e_row[1]; rows[2][k] = e_row[2];
+                        e_row[0] += e_dy[0]; e_row[1] += e_dy[1]; e_row[2] += e_dy[2];
+                    }
+                    ImGui_ImplPixwerk_EdgeRunsOfEight(rows, e_dx, e_cannot_grow, xs, xe, firsts, lasts);
+                    IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_EIGHT(8);
+                    band_first = xe + 1;
+                    for (int k = 0; k < 8; k++)
+                        if (firsts[k] <= lasts[k])
+                        {
+                            band_first = firsts[k] < band_first ? firsts[k] : band_first;
+                            if (texture)
+                                IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(lasts[k] - firsts[k] + 1);
+                            ImGui_ImplPixwerk_BlendTriangleRun<PixelAccess>(target, blend, firsts[k], lasts[k], y + k, fr, fg, fb, fa);
+                        }
+                    if (band_first > xe)
+                        band_first = xs;
+                }
+#endif
             for (; y + 3 <= ye; y += 4)
             {
                 int firsts[4], lasts[4];

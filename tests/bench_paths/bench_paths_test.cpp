@@ -26,6 +26,9 @@ static long long GRowsOfFour = 0;
 // Rows of narrow boxes whose colour varies, walked four at a time.
 static long long GVaryingRowsOfFour = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR(n) (GVaryingRowsOfFour += (n))
+// One-colour rows of narrow boxes walked eight at a time, one to a lane of an AVX2 register.
+static long long GRowsOfEight = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_EIGHT(n) (GRowsOfEight += (n))
 // Words of one-colour triangles blended through the blend prepared once per triangle.
 static long long GWordRunPixels = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_WORD_RUNS(n) (GWordRunPixels += (n))
@@ -387,7 +390,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     const unsigned seed = 1234u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
-    const long long rows_of_four_before = GRowsOfFour, word_runs_before = GWordRunPixels, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
+    const long long rows_of_four_before = GRowsOfFour, rows_of_eight_before = GRowsOfEight, word_runs_before = GWordRunPixels, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
     for (int i = 0; i < 6000; i++)
     {
         targets[4] = orders[(i / 6) % IM_ARRAYSIZE(orders)];
@@ -439,6 +442,12 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     }
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     EXPECT_GT(GRowsOfFour - rows_of_four_before, 20000) << "no one-colour rows were walked four at a time";
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (GImGui_ImplPixwerk_HasAvx2)
+    {
+        EXPECT_GT(GRowsOfEight - rows_of_eight_before, 20000) << "no one-colour rows were walked eight at a time";
+    }
+#endif
     EXPECT_GT(GWordRunPixels - word_runs_before, 100000) << "no one-colour run went through the blend prepared for its triangle";
     EXPECT_GT(GVaryingWordPixels - varying_words_before, 100000) << "no varying pixel went through the word blend prepared for its triangle";
     EXPECT_GT(GVaryingRowsOfFour - varying_before, 20000) << "no rows of a varying colour were walked four at a time";
@@ -464,6 +473,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
     for (const Family& fam : families)
     {
         const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
+        const long long rows_of_eight_before = GRowsOfEight;
         const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
         for (int i = 0; i < 240; i++)
         {
@@ -535,6 +545,12 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
             EXPECT_GT(GVaryingRowsOfFour - varying_before, 10000) << fam.Name << ": no rows of a varying colour were walked four at a time";
         }
         EXPECT_GT(GVaryingWordPixels - varying_words_before, 10000) << fam.Name << ": no varying pixel went through the word blend prepared for its triangle";
+#endif
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+        if (fam.Width <= 64 && GImGui_ImplPixwerk_HasAvx2)
+        {
+            EXPECT_GT(GRowsOfEight - rows_of_eight_before, 10000) << fam.Name << ": no one-colour rows were walked eight at a time";
+        }
 #endif
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
         if (fam.Width >= 1024 && GImGui_ImplPixwerk_HasAvx2)
@@ -682,6 +698,64 @@ TEST(BenchPaths, NarrowVaryingTrianglesMatchThePlainScan)
         }
 #endif
     }
+}
+
+// Filled circles as Dear ImGui fans them, every triangle from the first point of the rim: one
+// colour, narrow and wide boxes, rows near the apex that cover nothing, on every 32-bit channel
+// order, words without alpha and a 16-bit target.
+TEST(BenchPaths, FansMatchThePlainScan)
+{
+    const ImGui_ImplPixwerk_PixelFormat rgbx = { 32, 4, 0xFF000000u, 0xFF0000u, 0xFF00u, 0u, 24, 16, 8, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
+    const ImGui_ImplPixwerk_PixelFormat* formats[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888),
+                                                       Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ABGR8888),
+                                                       &kXRGB8888, &rgbx, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565) };
+    const unsigned seed = 21u;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const long long rows_of_four_before = GRowsOfFour, rows_of_eight_before = GRowsOfEight;
+    for (int i = 0; i < 160; i++)
+    {
+        const float cx = unit(rng) * 160.0f, cy = unit(rng) * 120.0f, radius = 2.0f + 68.0f * unit(rng) * unit(rng);
+        const int segments = 8 + (int)(rng() % 56);
+        const float alphas[3] = { 255.0f, (float)(1 + rng() % 254), 128.0f };
+        const float c[4] = { (float)(rng() % 256), (float)(rng() % 256), (float)(rng() % 256), alphas[i % 3] };
+        std::vector<Vertex> rim;
+        for (int k = 0; k < segments; k++)
+        {
+            const float a = 6.2831853f * (float)k / (float)segments;
+            rim.push_back(MakeVertex(cx + cosf(a) * radius, cy + sinf(a) * radius, c, 0.0f, 0.0f));
+        }
+        for (const ImGui_ImplPixwerk_PixelFormat* format : formats)
+        {
+            Canvas fast(160, 120, format), plain(160, 120, format);
+            fast.Randomise(rng, i % 4 == 0);
+            plain.Storage = fast.Storage;
+            for (int k = 2; k < segments; k++)
+            {
+                if (fast.Info.UseFastPath)
+                {
+                    ImGui_ImplPixwerk_RenderTriangleFast(fast.Info, nullptr, false, rim[0], rim[k - 1], rim[k], 0, 0, 160, 120);
+                    ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(plain.Info, nullptr, false, rim[0], rim[k - 1], rim[k], 0, 0, 160, 120);
+                }
+                else
+                {
+                    ImGui_ImplPixwerk_RenderTriangleGeneric(fast.Info, nullptr, false, rim[0], rim[k - 1], rim[k], 0, 0, 160, 120);
+                    ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(plain.Info, nullptr, false, rim[0], rim[k - 1], rim[k], 0, 0, 160, 120);
+                }
+            }
+            ASSERT_TRUE(fast.Snapshot() == plain.Snapshot()) << "seed " << seed << " circle " << i << " radius " << radius << " segments " << segments
+                                                                << " format bpp " << format->BytesPerPixel;
+        }
+    }
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+    EXPECT_GT(GRowsOfFour - rows_of_four_before, 10000) << "no fan rows were found four at a time";
+#endif
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (GImGui_ImplPixwerk_HasAvx2)
+    {
+        EXPECT_GT(GRowsOfEight - rows_of_eight_before, 10000) << "no fan rows were walked eight at a time";
+    }
+#endif
 }
 
 //-----------------------------------------------------------------------------
