@@ -107,6 +107,9 @@
 #ifndef IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_EIGHT
 #define IMGUI_IMPL_PIXWERK_COUNT_ROWS_OF_EIGHT(n) ((void)0)
 #endif
+#ifndef IMGUI_IMPL_PIXWERK_COUNT_VARYING_CODEC
+#define IMGUI_IMPL_PIXWERK_COUNT_VARYING_CODEC(n) ((void)0)
+#endif
 
 //-----------------------------------------------------------------------------
 // [SECTION] Pixel formats and surface descriptions
@@ -880,7 +883,7 @@ static void ImGui_ImplPixwerk_BlendRunGeneric(const ImGui_ImplPixwerk_SurfaceInf
 // IsFast names the variant of the other drawing operations to call; IsCodec, below, a fixed layout's.
 struct ImGui_ImplPixwerk_FastPixelAccess
 {
-    enum { IsFast = 1, IsCodec = 0 };
+    enum { IsFast = 1, IsCodec = 0, IsFixedLayout = 0 };
     ImU32* Word;
 
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y)
@@ -902,7 +905,7 @@ struct ImGui_ImplPixwerk_FastPixelAccess
 
 struct ImGui_ImplPixwerk_GenericPixelAccess
 {
-    enum { IsFast = 0, IsCodec = 0 };
+    enum { IsFast = 0, IsCodec = 0, IsFixedLayout = 0 };
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo&, int, int) {}
     inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelGeneric(target, x, y, r, g, b, a); }
     inline void Advance() {}
@@ -1181,6 +1184,7 @@ static void ImGui_ImplPixwerk_BlendPixelFixedLayout(const ImGui_ImplPixwerk_Surf
 
 struct ImGui_ImplPixwerk_FixedLayoutTriangleAccess : ImGui_ImplPixwerk_GenericPixelAccess
 {
+    enum { IsFast = 0, IsCodec = 0, IsFixedLayout = 1 };
     inline void Blend(const ImGui_ImplPixwerk_SurfaceInfo& target, int x, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a) { ImGui_ImplPixwerk_BlendPixelFixedLayout(target, x, y, r, g, b, a); }
     static inline void BlendRun(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
     {
@@ -1192,7 +1196,7 @@ struct ImGui_ImplPixwerk_FixedLayoutTriangleAccess : ImGui_ImplPixwerk_GenericPi
 template <typename Codec>
 struct ImGui_ImplPixwerk_CodecPixelAccess
 {
-    enum { IsFast = 0, IsCodec = 1 };
+    enum { IsFast = 0, IsCodec = 1, IsFixedLayout = 0 };
     unsigned char* Pixel;
 
     inline void BeginRow(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int y) { Pixel = ImGui_ImplPixwerk_PixelAddress(target, xs, y, Codec::Bytes); }
@@ -2524,15 +2528,62 @@ struct ImGui_ImplPixwerk_VaryingScan
 {
     int Xs, Xe, Ys, Ye, Wmax, Hmax;
     bool Sample;                // texels are read per pixel; else Texel modulates every pixel
+    bool Textured;
     ImU8 Texel[4];
     float ERow[3], EDx[3], EDy[3];
     bool ECannotGrow[3];
     double EInvDx[3];
     float CRow[4], CDx[4], CDy[4], TRow[2], TDx[2], TDy[2];
+    bool ColorFixed;            // R, G and B are one byte each over the whole box (and no texel is read per pixel)
+    bool TexelWhite;            // Texel's colour is 255, 255, 255
+    ImU8 FixedColor[3];         // ColorFixed: those bytes times Texel
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
     const ImGui_ImplPixwerk_VaryingWordBlend* Words;    // null where the pixels are blended one by one
 #endif
 };
+
+// One row's covered run as DrawVaryingRun draws it, on a fixed layout (RGB565 and the other 16-bit
+// layouts, 8-bit palettes) through its codec, with no texel read per pixel: the channels fixed over
+// the box and the texel's products are taken from the set-up.
+template <typename Codec>
+static int ImGui_ImplPixwerk_DrawVaryingRunCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_VaryingScan& scan, int x, int row_end, int y, const float* e, const float* c)
+{
+    float e0 = e[0], e1 = e[1], e2 = e[2], r = c[0], g = c[1], b = c[2], a = c[3];
+    const float* e_dx = scan.EDx;
+    const float* c_dx = scan.CDx;
+    const ImU8 tr = scan.Texel[0], tg = scan.Texel[1], tb = scan.Texel[2], ta = scan.Texel[3];
+    const bool color_fixed = scan.ColorFixed, texel_white = scan.TexelWhite, textured = scan.Textured;
+    unsigned char* pixel = ImGui_ImplPixwerk_PixelAddress(target, x, y, Codec::Bytes);
+    bool covered_before = false;
+    for (; x <= row_end; x++, pixel += Codec::Bytes)
+    {
+        if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f)
+        {
+            IMGUI_IMPL_PIXWERK_COUNT_VARYING_CODEC(1);
+            if (textured)
+                IMGUI_IMPL_PIXWERK_COUNT_READ_AHEAD(1);
+            ImU8 ca = ImGui_ImplPixwerk_ClampByte(a);
+            if (ta != 255)
+                ca = (ImU8)ImGui_ImplPixwerk_Mul255(ca, ta);
+            ImU8 cr = scan.FixedColor[0], cg = scan.FixedColor[1], cb = scan.FixedColor[2];
+            if (!color_fixed)
+            {
+                cr = ImGui_ImplPixwerk_ClampByte(r); cg = ImGui_ImplPixwerk_ClampByte(g); cb = ImGui_ImplPixwerk_ClampByte(b);
+                if (!texel_white)
+                {
+                    cr = (ImU8)ImGui_ImplPixwerk_Mul255(cr, tr); cg = (ImU8)ImGui_ImplPixwerk_Mul255(cg, tg); cb = (ImU8)ImGui_ImplPixwerk_Mul255(cb, tb);
+                }
+            }
+            ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, pixel, cr, cg, cb, ca);
+            covered_before = true;
+        }
+        else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, scan.ECannotGrow))
+            break;
+        e0 += e_dx[0]; e1 += e_dx[1]; e2 += e_dx[2];
+        r += c_dx[0]; g += c_dx[1]; b += c_dx[2]; a += c_dx[3];
+    }
+    return x;
+}
 
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
 // The word blend of a triangle's varying pixels, for a target of byte channels (with alpha, or
@@ -2669,6 +2720,15 @@ static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_DrawVaryingRun(const ImGu
         return scan.Words->ColorFixed ? ImGui_ImplPixwerk_DrawVaryingRunWords<true>(target, scan, x, row_end, y, e, c)
                                       : ImGui_ImplPixwerk_DrawVaryingRunWords<false>(target, scan, x, row_end, y, e, c);
 #endif
+    if (PixelAccess::IsFixedLayout && !sample)
+        switch (target.FormatClass)
+        {
+        case ImGui_ImplPixwerk_FormatClass_RGB565:   return ImGui_ImplPixwerk_DrawVaryingRunCodec<ImGui_ImplPixwerk_CodecRGB565>(target, scan, x, row_end, y, e, c);
+        case ImGui_ImplPixwerk_FormatClass_ARGB1555: return ImGui_ImplPixwerk_DrawVaryingRunCodec<ImGui_ImplPixwerk_CodecARGB1555>(target, scan, x, row_end, y, e, c);
+        case ImGui_ImplPixwerk_FormatClass_RGBA4444: return ImGui_ImplPixwerk_DrawVaryingRunCodec<ImGui_ImplPixwerk_CodecRGBA4444>(target, scan, x, row_end, y, e, c);
+        case ImGui_ImplPixwerk_FormatClass_Indexed:  return ImGui_ImplPixwerk_DrawVaryingRunCodec<ImGui_ImplPixwerk_CodecIndexed8>(target, scan, x, row_end, y, e, c);
+        default: break;
+        }
     bool covered_before = false;
     access.BeginRow(target, x, y);
     for (; x <= row_end; x++)
@@ -3327,6 +3387,10 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     ImGui_ImplPixwerk_VaryingScan scan;
     scan.Xs = xs; scan.Xe = xe; scan.Ys = ys; scan.Ye = ye; scan.Wmax = wmax; scan.Hmax = hmax;
     scan.Sample = sample;
+    scan.Textured = texture != nullptr;
+    scan.ColorFixed = const_r && const_g && const_b && !sample;
+    scan.TexelWhite = tr == 255 && tg == 255 && tb == 255;
+    scan.FixedColor[0] = (ImU8)ImGui_ImplPixwerk_Mul255(fr, tr); scan.FixedColor[1] = (ImU8)ImGui_ImplPixwerk_Mul255(fg, tg); scan.FixedColor[2] = (ImU8)ImGui_ImplPixwerk_Mul255(fb, tb);
     scan.Texel[0] = tr; scan.Texel[1] = tg; scan.Texel[2] = tb; scan.Texel[3] = ta;
     for (int i = 0; i < 3; i++)
     {

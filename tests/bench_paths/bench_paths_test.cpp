@@ -35,6 +35,9 @@ static long long GWordRunPixels = 0;
 
 static long long GVaryingWordPixels = 0;
 #define IMGUI_IMPL_PIXWERK_COUNT_VARYING_WORDS(n) (GVaryingWordPixels += (n))
+
+static long long GVaryingCodecPixels = 0;
+#define IMGUI_IMPL_PIXWERK_COUNT_VARYING_CODEC(n) (GVaryingCodecPixels += (n))
 #include "imgui_impl_pixwerk.cpp"
 #include "../driver/driver_test_support.h"
 #include <gtest/gtest.h>
@@ -363,6 +366,19 @@ void ReferenceTriangle(const Surface& target, const Surface* texture, bool alpha
     }
 }
 
+// A triangle drawn the way the frame driver draws it on this target, or through the target's
+// slots (what it does for formats it has no codec for).
+void DrawTriangle(const Surface& target, bool through_slots, const Surface* texture, bool alpha_only, const Vertex& p0, const Vertex& p1, const Vertex& p2, int x0, int y0, int x1, int y1)
+{
+    const ImGui_ImplPixwerk_TargetAccess access = ImGui_ImplPixwerk_ChooseTargetAccess(target);
+    if (access == ImGui_ImplPixwerk_TargetAccess_Fast)
+        ImGui_ImplPixwerk_RenderTriangleFast(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+    else if (access == ImGui_ImplPixwerk_TargetAccess_Generic || through_slots)
+        ImGui_ImplPixwerk_RenderTriangleGeneric(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+    else
+        ImGui_ImplPixwerk_RenderTriangle<ImGui_ImplPixwerk_FixedLayoutTriangleAccess>(target, texture, alpha_only, p0, p1, p2, x0, y0, x1, y1);
+}
+
 Vertex MakeVertex(float x, float y, const float* rgba, float u, float v)
 {
     Vertex p;
@@ -391,6 +407,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-8.0f, 72.0f), unit(0.0f, 1.0f);
     const long long rows_of_four_before = GRowsOfFour, rows_of_eight_before = GRowsOfEight, word_runs_before = GWordRunPixels, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
+    const long long varying_codec_before = GVaryingCodecPixels;
     for (int i = 0; i < 6000; i++)
     {
         targets[4] = orders[(i / 6) % IM_ARRAYSIZE(orders)];
@@ -427,11 +444,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
                 for (size_t k = 0; k < fast.Storage.size() * 4; k++)
                     fast.Bytes()[k] &= 0x0F;
             plain.Storage = fast.Storage;
-            // Words without alpha are drawn as the frame driver draws them, the reference through their slots.
-            if (ImGui_ImplPixwerk_ChooseTargetAccess(fast.Info) == ImGui_ImplPixwerk_TargetAccess_Fast)
-                ImGui_ImplPixwerk_RenderTriangleFast(fast.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
-            else
-                ImGui_ImplPixwerk_RenderTriangleGeneric(fast.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
+            DrawTriangle(fast.Info, (i / 6) % 2 == 0, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
             if (plain.Info.UseFastPath)
                 ReferenceTriangle<ImGui_ImplPixwerk_FastPixelAccess>(plain.Info, texture, alpha_only, p0, p1, p2, cx0, cy0, cx1, cy1);
             else
@@ -452,6 +465,7 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     EXPECT_GT(GVaryingWordPixels - varying_words_before, 100000) << "no varying pixel went through the word blend prepared for its triangle";
     EXPECT_GT(GVaryingRowsOfFour - varying_before, 20000) << "no rows of a varying colour were walked four at a time";
 #endif
+    EXPECT_GT(GVaryingCodecPixels - varying_codec_before, 100000) << "no varying pixel went through a fixed layout's codec with the colour prepared for its triangle";
 }
 
 // Long thin triangles at every slope on wide and tall narrow targets, where most of a row is
@@ -475,6 +489,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         const long long skipped_before = GSkippedColumns, unwalked_before = GUnwalkedRows, lockstep_before = GLockstepAdditions, rows_of_four_before = GRowsOfFour;
         const long long rows_of_eight_before = GRowsOfEight;
         const long long fours_before = GBoundedInFours, settled_before = GSettledBeforeCarry, varying_words_before = GVaryingWordPixels, varying_before = GVaryingRowsOfFour;
+        const long long varying_codec_before = GVaryingCodecPixels;
         for (int i = 0; i < 240; i++)
         {
             // A line from edge to edge at slope angle, as Dear ImGui draws it: a thin quad with fringes.
@@ -515,7 +530,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
                     }
                     else
                     {
-                        ImGui_ImplPixwerk_RenderTriangleGeneric(fast.Info, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
+                        DrawTriangle(fast.Info, (i / 4) % 2 == 0, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
                         ReferenceTriangle<ImGui_ImplPixwerk_GenericPixelAccess>(plain.Info, texture, false, p0, q1, q2, cx0, cy0, fam.Width, fam.Height);
                     }
                 }
@@ -546,6 +561,7 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
         }
         EXPECT_GT(GVaryingWordPixels - varying_words_before, 10000) << fam.Name << ": no varying pixel went through the word blend prepared for its triangle";
 #endif
+        EXPECT_GT(GVaryingCodecPixels - varying_codec_before, 10000) << fam.Name << ": no varying pixel went through the codec with the colour prepared for its triangle";
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
         if (fam.Width <= 64 && GImGui_ImplPixwerk_HasAvx2)
         {
