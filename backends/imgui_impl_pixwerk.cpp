@@ -2274,12 +2274,15 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
                 empty = _mm256_or_pd(empty, _mm256_and_pd(over, never));
                 undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(never, over));
             }
-            const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), before = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k, one), d));
-            const __m256d error = ImGui_ImplPixwerk_SumError4(v, d, k, d);
-            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, error, _CMP_GE_OQ), _mm256_cmp_pd(before, _mm256_sub_pd(zero, error), _CMP_LT_OQ));
             const __m256d inside = _mm256_andnot_pd(over, neg);
-            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
-            first = _mm256_blendv_pd(first, _mm256_max_pd(first, k), _mm256_and_pd(inside, ok));
+            if (_mm256_movemask_pd(inside) != 0)    // an edge already >= 0 in every row bounds nothing
+            {
+                const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), before = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k, one), d));
+                const __m256d error = ImGui_ImplPixwerk_SumError4(v, d, k, d);
+                const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, error, _CMP_GE_OQ), _mm256_cmp_pd(before, _mm256_sub_pd(zero, error), _CMP_LT_OQ));
+                undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
+                first = _mm256_blendv_pd(first, _mm256_max_pd(first, k), _mm256_and_pd(inside, ok));
+            }
         }
         else if (dd < 0.0)
         {
@@ -2293,12 +2296,15 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RunByBounds4(const
                 const __m256d holds = _mm256_cmp_pd(end, ImGui_ImplPixwerk_SumError4(v, d, last, end), _CMP_GE_OQ);
                 undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(holds, beyond));
             }
-            const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), after = _mm256_add_pd(v, _mm256_mul_pd(_mm256_add_pd(k, one), d));
-            const __m256d error = ImGui_ImplPixwerk_SumError4(v, d, _mm256_add_pd(k, one), d);
-            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, error, _CMP_GE_OQ), _mm256_cmp_pd(after, _mm256_sub_pd(zero, error), _CMP_LT_OQ));
             const __m256d inside = _mm256_andnot_pd(beyond, pos);
-            undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
-            last = _mm256_blendv_pd(last, k, _mm256_and_pd(inside, ok));
+            if (_mm256_movemask_pd(inside) != 0)    // an edge >= 0 to the end of every row bounds nothing
+            {
+                const __m256d at = _mm256_add_pd(v, _mm256_mul_pd(k, d)), after = _mm256_add_pd(v, _mm256_mul_pd(_mm256_add_pd(k, one), d));
+                const __m256d error = ImGui_ImplPixwerk_SumError4(v, d, _mm256_add_pd(k, one), d);
+                const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(at, error, _CMP_GE_OQ), _mm256_cmp_pd(after, _mm256_sub_pd(zero, error), _CMP_LT_OQ));
+                undecided = _mm256_or_pd(undecided, _mm256_andnot_pd(ok, inside));
+                last = _mm256_blendv_pd(last, k, _mm256_and_pd(inside, ok));
+            }
         }
         else
             empty = _mm256_or_pd(empty, _mm256_and_pd(live, _mm256_cmp_pd(v, zero, _CMP_LT_OQ)));
