@@ -2850,7 +2850,10 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsOneByOne(const I
 // box's left edge with the attributes they carry. Each lane makes the additions its row's scan
 // makes, so coverage is decided on the same values; a lane's attributes stop moving at its first
 // covered column (adding zero leaves a float as it is), where its run is drawn from.
-static const int ImGui_ImplPixwerk_VaryingRowsOfFourWidth = 64;
+// Boxes narrower than these have their rows walked in groups from the left edge; in wider ones the
+// walk costs more than the batched carry (measured on the benchmark's lines and shapes scenes).
+static const int ImGui_ImplPixwerk_VaryingRowsOfFourWidth = 128;
+static const int ImGui_ImplPixwerk_VaryingRowsOfEightWidth = 192;
 
 // The starts of the runs of up to four rows (lanes from `lanes` on are not walked): first and last
 // covered column (first > last for a row that covers nothing), and in c and t the attributes at the
@@ -2925,19 +2928,102 @@ static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_VaryingRunsOfFour(const I
     return n;
 }
 
-// The rows of a narrow box four at a time: their starts walked together, then each row's run
-// drawn from its first covered column, top to bottom as always. The last four may hold fewer rows.
-template <typename PixelAccess, bool Colours, bool Coords>
-static void ImGui_ImplPixwerk_ScanRowsInFours(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+// VaryingRunsOfFour for eight rows, where the processor has AVX2: the same additions lane by lane.
+template <bool Colours, bool Coords>
+__attribute__((target("avx2"))) static int ImGui_ImplPixwerk_VaryingRunsOfEight(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float (*e)[8], float (*c)[8], float (*t)[8], int* out_first, int* out_last)
+{
+    __m256 e0 = _mm256_loadu_ps(e[0]), e1 = _mm256_loadu_ps(e[1]), e2 = _mm256_loadu_ps(e[2]);
+    const __m256 d0 = _mm256_set1_ps(scan.EDx[0]), d1 = _mm256_set1_ps(scan.EDx[1]), d2 = _mm256_set1_ps(scan.EDx[2]);
+    __m256 a = _mm256_loadu_ps(c[3]);
+    const __m256 da = _mm256_set1_ps(scan.CDx[3]);
+    __m256 r = Colours ? _mm256_loadu_ps(c[0]) : a, g = Colours ? _mm256_loadu_ps(c[1]) : a, b = Colours ? _mm256_loadu_ps(c[2]) : a;
+    __m256 u = Coords ? _mm256_loadu_ps(t[0]) : a, v = Coords ? _mm256_loadu_ps(t[1]) : a;
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 dr = _mm256_set1_ps(scan.CDx[0]), dg = _mm256_set1_ps(scan.CDx[1]), db = _mm256_set1_ps(scan.CDx[2]), du = _mm256_set1_ps(scan.TDx[0]), dv = _mm256_set1_ps(scan.TDx[1]);
+    const int dead0 = scan.ECannotGrow[0] ? 0xFF : 0, dead1 = scan.ECannotGrow[1] ? 0xFF : 0, dead2 = scan.ECannotGrow[2] ? 0xFF : 0;
+    const int unused = 0xFF & ~((1 << lanes) - 1);
+    __m256 seen = zero, first = zero, length = zero;
+    const int count = scan.Xe - scan.Xs + 1;
+    int n = 0;
+    while (n < count)
+    {
+        __m256 c0 = zero, c1 = zero, c2 = zero, covered = zero;
+        for (int k = 0; k < 2 && n < count; k++, n++)
+        {
+            c0 = _mm256_cmp_ps(e0, zero, _CMP_GE_OQ);   // ordered: NaN is not covered
+            c1 = _mm256_cmp_ps(e1, zero, _CMP_GE_OQ);
+            c2 = _mm256_cmp_ps(e2, zero, _CMP_GE_OQ);
+            covered = _mm256_and_ps(_mm256_and_ps(c0, c1), c2);
+            seen = _mm256_or_ps(seen, covered);
+            first = _mm256_add_ps(first, _mm256_andnot_ps(seen, one));
+            length = _mm256_add_ps(length, _mm256_and_ps(covered, one));
+            a = _mm256_add_ps(a, _mm256_andnot_ps(seen, da));
+            if (Colours)
+            {
+                r = _mm256_add_ps(r, _mm256_andnot_ps(seen, dr));
+                g = _mm256_add_ps(g, _mm256_andnot_ps(seen, dg));
+                b = _mm256_add_ps(b, _mm256_andnot_ps(seen, db));
+            }
+            if (Coords)
+            {
+                u = _mm256_add_ps(u, _mm256_andnot_ps(seen, du));
+                v = _mm256_add_ps(v, _mm256_andnot_ps(seen, dv));
+            }
+            e0 = _mm256_add_ps(e0, d0);
+            e1 = _mm256_add_ps(e1, d1);
+            e2 = _mm256_add_ps(e2, d2);
+        }
+        const int dead = (~_mm256_movemask_ps(c0) & dead0) | (~_mm256_movemask_ps(c1) & dead1) | (~_mm256_movemask_ps(c2) & dead2);
+        if ((_mm256_movemask_ps(_mm256_andnot_ps(covered, seen)) | dead | unused) == 0xFF)
+            break;
+    }
+    _mm256_storeu_ps(c[3], a);
+    if (Colours)
+    {
+        _mm256_storeu_ps(c[0], r);
+        _mm256_storeu_ps(c[1], g);
+        _mm256_storeu_ps(c[2], b);
+    }
+    if (Coords)
+    {
+        _mm256_storeu_ps(t[0], u);
+        _mm256_storeu_ps(t[1], v);
+    }
+    const __m256i firsts = _mm256_add_epi32(_mm256_set1_epi32(scan.Xs), _mm256_cvttps_epi32(first));
+    _mm256_storeu_si256((__m256i*)out_first, firsts);
+    _mm256_storeu_si256((__m256i*)out_last, _mm256_sub_epi32(_mm256_add_epi32(firsts, _mm256_cvttps_epi32(length)), _mm256_set1_epi32(1)));
+    return n;
+}
+#endif
+
+// The starts of the runs of a group of rows, four or eight to a register.
+template <bool Colours, bool Coords>
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_VaryingRuns(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float (*e)[4], float (*c)[4], float (*t)[4], int* out_first, int* out_last)
+{
+    return ImGui_ImplPixwerk_VaryingRunsOfFour<Colours, Coords>(scan, lanes, e, c, t, out_first, out_last);
+}
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+template <bool Colours, bool Coords>
+static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_VaryingRuns(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float (*e)[8], float (*c)[8], float (*t)[8], int* out_first, int* out_last)
+{
+    return ImGui_ImplPixwerk_VaryingRunsOfEight<Colours, Coords>(scan, lanes, e, c, t, out_first, out_last);
+}
+#endif
+
+// The rows of a narrow box four or eight at a time: their starts walked together, then each row's
+// run drawn from its first covered column, top to bottom as always. The last group may hold fewer rows.
+template <typename PixelAccess, bool Colours, bool Coords, int Rows>
+static void ImGui_ImplPixwerk_ScanRowsInGroups(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
 {
     float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
     float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
     const float known[3] = { FLT_MAX, FLT_MAX, FLT_MAX };   // the run's ends are known: its edges need no tests
-    for (int y = scan.Ys; y <= scan.Ye; y += 4)
+    for (int y = scan.Ys; y <= scan.Ye; y += Rows)
     {
-        const int lanes = scan.Ye - y + 1 < 4 ? scan.Ye - y + 1 : 4;
-        float e[3][4], c[4][4], t[2][4];
-        for (int k = 0; k < 4; k++)
+        const int lanes = scan.Ye - y + 1 < Rows ? scan.Ye - y + 1 : Rows;
+        float e[3][Rows], c[4][Rows], t[2][Rows];
+        for (int k = 0; k < Rows; k++)
         {
             for (int i = 0; i < 3; i++)
                 e[i][k] = e_row[i];
@@ -2948,8 +3034,8 @@ static void ImGui_ImplPixwerk_ScanRowsInFours(const ImGui_ImplPixwerk_SurfaceInf
             if (k < lanes)
                 ImGui_ImplPixwerk_NextRow(scan, e_row, c_row, t_row);
         }
-        int firsts[4], lasts[4];
-        const int walked = ImGui_ImplPixwerk_VaryingRunsOfFour<Colours, Coords>(scan, lanes, e, c, t, firsts, lasts);
+        int firsts[Rows], lasts[Rows];
+        const int walked = ImGui_ImplPixwerk_VaryingRuns<Colours, Coords>(scan, lanes, e, c, t, firsts, lasts);
         IMGUI_IMPL_PIXWERK_COUNT_VISITED((ImS64)walked * lanes);
         IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR(lanes);
         IM_UNUSED(walked);
@@ -2960,6 +3046,30 @@ static void ImGui_ImplPixwerk_ScanRowsInFours(const ImGui_ImplPixwerk_SurfaceInf
                 ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, firsts[k], lasts[k], y + k, known, cr, tr);
             }
     }
+}
+
+// The widest box whose rows go in groups, as the processor allows.
+static inline int ImGui_ImplPixwerk_VaryingGroupWidth()
+{
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (GImGui_ImplPixwerk_HasAvx2)
+        return ImGui_ImplPixwerk_VaryingRowsOfEightWidth;
+#endif
+    return ImGui_ImplPixwerk_VaryingRowsOfFourWidth;
+}
+
+// ScanRowsInGroups as the processor allows: eight rows to a register with AVX2, else four.
+template <typename PixelAccess, bool Colours, bool Coords>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInFours(const ImGui_ImplPixwerk_SurfaceInfo& target, const ImGui_ImplPixwerk_SurfaceInfo* texture, bool alpha_only, const ImGui_ImplPixwerk_VaryingScan& scan)
+{
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (GImGui_ImplPixwerk_HasAvx2)
+    {
+        ImGui_ImplPixwerk_ScanRowsInGroups<PixelAccess, Colours, Coords, 8>(target, texture, alpha_only, scan);
+        return;
+    }
+#endif
+    ImGui_ImplPixwerk_ScanRowsInGroups<PixelAccess, Colours, Coords, 4>(target, texture, alpha_only, scan);
 }
 #endif
 
@@ -3415,11 +3525,11 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
     ImGui_ImplPixwerk_VaryingWordBlend words;
     scan.Words = PixelAccess::IsFast && !sample && ImGui_ImplPixwerk_PrepareVaryingWordBlend(target, texture != nullptr, const_r && const_g && const_b, fixed, scan.Texel, scan.CDx, &words) ? &words : nullptr;
 #endif
-    // Rows of a narrow box are seldom carried far: they go four at a time from the box's edge, or
-    // one at a time. A run drawn from known ends starts its edges at FLT_MAX, which steps below
+    // Rows of a narrow box are seldom carried far: they go in groups from the box's edge, or one at
+    // a time. A run drawn from known ends starts its edges at FLT_MAX, which steps below
     // 1e30 keep non-negative across the box.
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
-    if (box_w < ImGui_ImplPixwerk_VaryingRowsOfFourWidth && fabsf(e_dx[0]) < 1e30f && fabsf(e_dx[1]) < 1e30f && fabsf(e_dx[2]) < 1e30f)
+    if (box_w < ImGui_ImplPixwerk_VaryingGroupWidth() && fabsf(e_dx[0]) < 1e30f && fabsf(e_dx[1]) < 1e30f && fabsf(e_dx[2]) < 1e30f)
     {
         if (sample)
             ImGui_ImplPixwerk_ScanRowsInFours<PixelAccess, true, true>(target, texture, alpha_only, scan);

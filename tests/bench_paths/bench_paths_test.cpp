@@ -600,7 +600,7 @@ void DrawAsTheDriver(const Surface& target, const Surface* texture, bool alpha_o
 }
 
 // Narrow boxes whose colour varies (the fringes of lines and circles, gradients, sampled textures),
-// whose rows go four at a time: the same bytes and palette calls as the plain scan on every target
+// whose rows go four or eight at a time: the same bytes and palette calls as the plain scan on every target
 // layout, the last rows of a box fewer than four, textures lying on the target itself, and
 // coordinates whose edge values overflow or are not finite. Each family but the last must take the
 // four-row path.
@@ -625,7 +625,7 @@ TEST(BenchPaths, NarrowVaryingTrianglesMatchThePlainScan)
     const Family families[] = { { "fringes at every slope", Fringe }, { "gradients", Gradient }, { "sampled textures", Sampled },
                                 { "sampling the target itself", OnTheTarget }, { "edge values beyond the float range", Overflowing },
                                 { "coordinates not finite", NotFinite } };
-    const int W = 72, H = 80;
+    const int W = 200, H = 80;
     const unsigned seed = 777u;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -635,8 +635,8 @@ TEST(BenchPaths, NarrowVaryingTrianglesMatchThePlainScan)
         int read_what_it_wrote = 0;
         for (int i = 0; i < 400; i++)
         {
-            // A thin band at slope angle across a box under 64 columns wide, alpha fading across it.
-            const float angle = 3.14159265f * (float)i / 400.0f, len = 4.0f + 28.0f * unit(rng), thick = 0.3f + 2.5f * unit(rng);
+            // A thin band at slope angle across a box up to 64 or 192 columns wide, alpha fading across it.
+            const float angle = 3.14159265f * (float)i / 400.0f, len = i % 2 ? 4.0f + 28.0f * unit(rng) : 30.0f + 66.0f * unit(rng), thick = 0.3f + 2.5f * unit(rng);
             const float cx = 8.0f + unit(rng) * (W - 16), cy = 8.0f + unit(rng) * (H - 16), dx = cosf(angle) * len, dy = sinf(angle) * len;
             float x[3] = { cx - dx, cx + dx, cx + dx - sinf(angle) * thick }, y[3] = { cy - dy, cy + dy, cy + dy + cosf(angle) * thick };
             if (i % 5 == 0)     // on the half-pixel grid: edges run exactly through pixel centres
