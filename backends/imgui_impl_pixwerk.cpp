@@ -2929,16 +2929,14 @@ static IMGUI_IMPL_PIXWERK_INLINE int ImGui_ImplPixwerk_VaryingRunsOfFour(const I
 }
 
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
-// VaryingRunsOfFour for eight rows, where the processor has AVX2: the same additions lane by lane.
+// The walk of VaryingRunsOfFour for eight rows, where the processor has AVX2: the same additions
+// lane by lane, the attributes A, R, G, B, U, V given and returned in registers.
 template <bool Colours, bool Coords>
-__attribute__((target("avx2"))) static int ImGui_ImplPixwerk_VaryingRunsOfEight(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float (*e)[8], float (*c)[8], float (*t)[8], int* out_first, int* out_last)
+__attribute__((target("avx2"))) static inline __attribute__((always_inline)) int ImGui_ImplPixwerk_WalkEight(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, __m256 e0, __m256 e1, __m256 e2, __m256* attributes, int* out_first, int* out_last)
 {
-    __m256 e0 = _mm256_loadu_ps(e[0]), e1 = _mm256_loadu_ps(e[1]), e2 = _mm256_loadu_ps(e[2]);
     const __m256 d0 = _mm256_set1_ps(scan.EDx[0]), d1 = _mm256_set1_ps(scan.EDx[1]), d2 = _mm256_set1_ps(scan.EDx[2]);
-    __m256 a = _mm256_loadu_ps(c[3]);
+    __m256 a = attributes[0], r = attributes[1], g = attributes[2], b = attributes[3], u = attributes[4], v = attributes[5];
     const __m256 da = _mm256_set1_ps(scan.CDx[3]);
-    __m256 r = Colours ? _mm256_loadu_ps(c[0]) : a, g = Colours ? _mm256_loadu_ps(c[1]) : a, b = Colours ? _mm256_loadu_ps(c[2]) : a;
-    __m256 u = Coords ? _mm256_loadu_ps(t[0]) : a, v = Coords ? _mm256_loadu_ps(t[1]) : a;
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 dr = _mm256_set1_ps(scan.CDx[0]), dg = _mm256_set1_ps(scan.CDx[1]), db = _mm256_set1_ps(scan.CDx[2]), du = _mm256_set1_ps(scan.TDx[0]), dv = _mm256_set1_ps(scan.TDx[1]);
     const int dead0 = scan.ECannotGrow[0] ? 0xFF : 0, dead1 = scan.ECannotGrow[1] ? 0xFF : 0, dead2 = scan.ECannotGrow[2] ? 0xFF : 0;
@@ -2978,21 +2976,49 @@ __attribute__((target("avx2"))) static int ImGui_ImplPixwerk_VaryingRunsOfEight(
         if ((_mm256_movemask_ps(_mm256_andnot_ps(covered, seen)) | dead | unused) == 0xFF)
             break;
     }
-    _mm256_storeu_ps(c[3], a);
-    if (Colours)
-    {
-        _mm256_storeu_ps(c[0], r);
-        _mm256_storeu_ps(c[1], g);
-        _mm256_storeu_ps(c[2], b);
-    }
-    if (Coords)
-    {
-        _mm256_storeu_ps(t[0], u);
-        _mm256_storeu_ps(t[1], v);
-    }
+    attributes[0] = a; attributes[1] = r; attributes[2] = g; attributes[3] = b; attributes[4] = u; attributes[5] = v;
     const __m256i firsts = _mm256_add_epi32(_mm256_set1_epi32(scan.Xs), _mm256_cvttps_epi32(first));
     _mm256_storeu_si256((__m256i*)out_first, firsts);
     _mm256_storeu_si256((__m256i*)out_last, _mm256_sub_epi32(_mm256_add_epi32(firsts, _mm256_cvttps_epi32(length)), _mm256_set1_epi32(1)));
+    return n;
+}
+
+// VaryingRunsOfFour for eight rows, where the processor has AVX2: the same additions lane by lane.
+template <bool Colours, bool Coords>
+__attribute__((target("avx2"))) static int ImGui_ImplPixwerk_VaryingRunsOfEight(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float (*e)[8], float (*c)[8], float (*t)[8], int* out_first, int* out_last)
+{
+    __m256 attributes[6] = { _mm256_loadu_ps(c[3]), _mm256_loadu_ps(c[0]), _mm256_loadu_ps(c[1]), _mm256_loadu_ps(c[2]), _mm256_loadu_ps(t[0]), _mm256_loadu_ps(t[1]) };
+    const int n = ImGui_ImplPixwerk_WalkEight<Colours, Coords>(scan, lanes, _mm256_loadu_ps(e[0]), _mm256_loadu_ps(e[1]), _mm256_loadu_ps(e[2]), attributes, out_first, out_last);
+    _mm256_storeu_ps(c[3], attributes[0]);
+    _mm256_storeu_ps(c[0], attributes[1]);
+    _mm256_storeu_ps(c[1], attributes[2]);
+    _mm256_storeu_ps(c[2], attributes[3]);
+    _mm256_storeu_ps(t[0], attributes[4]);
+    _mm256_storeu_ps(t[1], attributes[5]);
+    return n;
+}
+
+// The same for eight rows that carry alpha alone, their starts made in registers from the first
+// row's edge values and alpha: the additions of the row steps the scan makes, four values to a
+// register, then turned into one register per value (eight values stored one by one and read back
+// as one stalled every group). The alphas at the rows' first covered columns go to out_alpha.
+__attribute__((target("avx2"))) static int ImGui_ImplPixwerk_AlphaRunsOfEight(const ImGui_ImplPixwerk_VaryingScan& scan, int lanes, const float* row, float* out_alpha, int* out_first, int* out_last)
+{
+    const __m128 dy = _mm_setr_ps(scan.EDy[0], scan.EDy[1], scan.EDy[2], scan.CDy[3]);
+    __m128 rows[8];
+    rows[0] = _mm_loadu_ps(row);
+    for (int k = 1; k < 8; k++)
+        rows[k] = _mm_add_ps(rows[k - 1], dy);
+    const __m256 p0 = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[0]), rows[4], 1), p1 = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[1]), rows[5], 1);
+    const __m256 p2 = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[2]), rows[6], 1), p3 = _mm256_insertf128_ps(_mm256_castps128_ps256(rows[3]), rows[7], 1);
+    const __m256 t0 = _mm256_unpacklo_ps(p0, p1), t1 = _mm256_unpackhi_ps(p0, p1), t2 = _mm256_unpacklo_ps(p2, p3), t3 = _mm256_unpackhi_ps(p2, p3);
+    __m256 attributes[6];
+    attributes[0] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    for (int k = 1; k < 6; k++)
+        attributes[k] = attributes[0];
+    const int n = ImGui_ImplPixwerk_WalkEight<false, false>(scan, lanes, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+                                                          _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)), attributes, out_first, out_last);
+    _mm256_storeu_ps(out_alpha, attributes[0]);
     return n;
 }
 #endif
@@ -3019,6 +3045,32 @@ static void ImGui_ImplPixwerk_ScanRowsInGroups(const ImGui_ImplPixwerk_SurfaceIn
     float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
     float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
     const float known[3] = { FLT_MAX, FLT_MAX, FLT_MAX };   // the run's ends are known: its edges need no tests
+#ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
+    if (Rows == 8 && !Colours && !Coords)
+    {
+        for (int y = scan.Ys; y <= scan.Ye; y += 8)
+        {
+            const int lanes = scan.Ye - y + 1 < 8 ? scan.Ye - y + 1 : 8;
+            const float row[4] = { e_row[0], e_row[1], e_row[2], c_row[3] };
+            float alpha[8];
+            int firsts[8], lasts[8];
+            const int walked = ImGui_ImplPixwerk_AlphaRunsOfEight(scan, lanes, row, alpha, firsts, lasts);
+            IMGUI_IMPL_PIXWERK_COUNT_VISITED((ImS64)walked * lanes);
+            IMGUI_IMPL_PIXWERK_COUNT_VARYING_ROWS_OF_FOUR(lanes);
+            IM_UNUSED(walked);
+            for (int k = 0; k < lanes; k++)
+            {
+                if (firsts[k] <= lasts[k])
+                {
+                    const float cr[4] = { c_row[0], c_row[1], c_row[2], alpha[k] };
+                    ImGui_ImplPixwerk_DrawVaryingRun<PixelAccess>(target, texture, alpha_only, scan, firsts[k], lasts[k], y + k, known, cr, t_row);
+                }
+                ImGui_ImplPixwerk_NextRow(scan, e_row, c_row, t_row);
+            }
+        }
+        return;
+    }
+#endif
     for (int y = scan.Ys; y <= scan.Ye; y += Rows)
     {
         const int lanes = scan.Ye - y + 1 < Rows ? scan.Ye - y + 1 : Rows;
