@@ -1928,10 +1928,14 @@ static void ImGui_ImplPixwerk_RepeatAdd16Lockstep(float* values, float step, con
     }
     for (int rounds = 0; rounds < ImGui_ImplPixwerk_LockstepRounds; rounds++)
     {
-        __m128i active = _mm_setzero_si128();
+        // Counts are never negative: the rounds end as soon as every lane is done.
+        __m128i left_any = _mm_setzero_si128();
         for (int j = 0; j < 4; j++)
-            active = _mm_or_si128(active, ImGui_ImplPixwerk_LockstepRound(st, &bits[j], &left[j]));
-        if (_mm_movemask_epi8(active) == 0)
+        {
+            ImGui_ImplPixwerk_LockstepRound(st, &bits[j], &left[j]);
+            left_any = _mm_or_si128(left_any, left[j]);
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(left_any, _mm_setzero_si128())) == 0xFFFF)
             break;
     }
     int rest[16];
@@ -2008,10 +2012,14 @@ __attribute__((target("avx2"))) static void ImGui_ImplPixwerk_RepeatAdd32Lockste
     }
     for (int rounds = 0; rounds < ImGui_ImplPixwerk_LockstepRounds; rounds++)
     {
-        __m256i active = _mm256_setzero_si256();
+        // Counts are never negative: the rounds end as soon as every lane is done.
+        __m256i left_any = _mm256_setzero_si256();
         for (int j = 0; j < 4; j++)
-            active = _mm256_or_si256(active, ImGui_ImplPixwerk_LockstepRound8(st, &bits[j], &left[j]));
-        if (_mm256_testz_si256(active, active))
+        {
+            ImGui_ImplPixwerk_LockstepRound8(st, &bits[j], &left[j]);
+            left_any = _mm256_or_si256(left_any, left[j]);
+        }
+        if (_mm256_testz_si256(left_any, left_any))
             break;
     }
     int rest[32];
