@@ -1117,6 +1117,37 @@ static inline int ImGui_ImplPixwerk_BlendRunGroups(ImGui_ImplPixwerk_CodecRGB565
 }
 #endif
 
+// One shaded pixel of a triangle through a layout's codec: the codec's own blend, but for RGB565 (below).
+template <typename Codec>
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendShadedPixel(Codec*, const ImGui_ImplPixwerk_SurfaceInfo& target, unsigned char* pixel, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, pixel, r, g, b, a);
+}
+
+#ifdef IMGUI_IMPL_PIXWERK_SSE2
+// BlendPixelCodec for one RGB565 pixel with its three channels side by side in 16-bit lanes: the
+// expansions of BlendRGB565Lanes with each lane's divisor (a 5-bit quotient's shift of 2 made 4 by
+// a product of 4, exact as the quotient is at most 1022), the blend, and the narrowing.
+static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendShadedPixel(ImGui_ImplPixwerk_CodecRGB565*, const ImGui_ImplPixwerk_SurfaceInfo& target, unsigned char* pixel, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
+{
+    if (a == 0 || a == 255)
+    {
+        ImGui_ImplPixwerk_BlendPixelCodec<ImGui_ImplPixwerk_CodecRGB565>(target, pixel, r, g, b, a);
+        return;
+    }
+    IMGUI_IMPL_PIXWERK_COUNT_BLENDED(1);
+    const ImU32 d = ImGui_ImplPixwerk_LoadPixelBytes<2>(pixel);
+    const __m128i v = _mm_setr_epi16((short)(d >> 11), (short)((d >> 5) & 0x3F), (short)(d & 0x1F), 0, 0, 0, 0, 0);
+    const __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(255)), _mm_setr_epi16(15, 31, 15, 0, 0, 0, 0, 0)), _mm_setr_epi16(8457, 16645, 8457, 0, 0, 0, 0, 0));
+    const __m128i expanded = _mm_srli_epi16(_mm_mullo_epi16(q, _mm_setr_epi16(4, 1, 4, 0, 0, 0, 0, 0)), 4);
+    const __m128i src = _mm_setr_epi16(r, g, b, 0, 0, 0, 0, 0);
+    const __m128i blended = _mm_add_epi16(ImGui_ImplPixwerk_Mul255Lanes(src, _mm_set1_epi16(a)), ImGui_ImplPixwerk_Mul255Lanes(expanded, _mm_set1_epi16((short)(255 - a))));
+    const __m128i narrowed = ImGui_ImplPixwerk_DivideLanes(_mm_add_epi16(_mm_mullo_epi16(blended, _mm_setr_epi16(31, 63, 31, 0, 0, 0, 0, 0)), _mm_set1_epi16(127)), 32897, 7);
+    const ImU32 raw = ((ImU32)_mm_extract_epi16(narrowed, 0) << 11) | ((ImU32)_mm_extract_epi16(narrowed, 1) << 5) | (ImU32)_mm_extract_epi16(narrowed, 2);
+    ImGui_ImplPixwerk_StorePixelBytes<2>(pixel, raw);
+}
+#endif
+
 // ImGui_ImplPixwerk_BlendRunGeneric over a fixed layout: a run over a uniform background blends once.
 template <typename Codec>
 static void ImGui_ImplPixwerk_BlendRunCodec(const ImGui_ImplPixwerk_SurfaceInfo& target, int xs, int xe, int y, ImU8 r, ImU8 g, ImU8 b, ImU8 a)
@@ -2588,7 +2619,7 @@ static int ImGui_ImplPixwerk_DrawVaryingRunCodec(const ImGui_ImplPixwerk_Surface
                     cr = (ImU8)ImGui_ImplPixwerk_Mul255(cr, tr); cg = (ImU8)ImGui_ImplPixwerk_Mul255(cg, tg); cb = (ImU8)ImGui_ImplPixwerk_Mul255(cb, tb);
                 }
             }
-            ImGui_ImplPixwerk_BlendPixelCodec<Codec>(target, pixel, cr, cg, cb, ca);
+            ImGui_ImplPixwerk_BlendShadedPixel((Codec*)nullptr, target, pixel, cr, cg, cb, ca);
             covered_before = true;
         }
         else if (covered_before || ImGui_ImplPixwerk_RowIsDone(e0, e1, e2, scan.ECannotGrow))
