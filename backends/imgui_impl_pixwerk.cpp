@@ -3293,6 +3293,8 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_BlendWordRun(const ImGui
 // (measured on the benchmark's shapes scene: fans of circles and their outlines).
 static const int ImGui_ImplPixwerk_RowsOfFourWidth = 64;
 static const int ImGui_ImplPixwerk_RowsOfFourReach = 16;
+// Eight rows to a register walk farther for the same cost (measured on the shapes and lines scenes).
+static const int ImGui_ImplPixwerk_RowsOfEightReach = 32;
 
 // The covered runs of four rows of a narrow box, one row to a lane: each lane makes the additions
 // that its row's scan makes, so coverage is decided on the same values. A row is finished once it
@@ -3464,7 +3466,7 @@ static void ImGui_ImplPixwerk_RenderTriangle(const ImGui_ImplPixwerk_SurfaceInfo
             int band_first = xs;
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
             if (GImGui_ImplPixwerk_HasAvx2)
-                for (; y + 7 <= ye && band_first - xs <= ImGui_ImplPixwerk_RowsOfFourReach; y += 8)
+                for (; y + 7 <= ye && band_first - xs <= ImGui_ImplPixwerk_RowsOfEightReach; y += 8)
                 {
                     float rows[3][8];
                     int firsts[8], lasts[8];
