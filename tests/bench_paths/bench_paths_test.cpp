@@ -556,7 +556,8 @@ TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
 #ifdef IMGUI_IMPL_PIXWERK_SSE2
         if (fam.Width <= 64)
         {
-            EXPECT_GT(GRowsOfFour - rows_of_four_before, 10000) << fam.Name << ": no one-colour rows were walked four at a time";
+            // Where the processor has AVX2, a box this narrow walks its rows eight at a time.
+            EXPECT_GT(GRowsOfFour - rows_of_four_before + GRowsOfEight - rows_of_eight_before, 10000) << fam.Name << ": no one-colour rows were walked four or eight at a time";
             EXPECT_GT(GVaryingRowsOfFour - varying_before, 10000) << fam.Name << ": no rows of a varying colour were walked four at a time";
         }
         EXPECT_GT(GVaryingWordPixels - varying_words_before, 10000) << fam.Name << ": no varying pixel went through the word blend prepared for its triangle";
