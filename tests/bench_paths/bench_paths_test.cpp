@@ -78,6 +78,21 @@ struct Canvas
 
 const ImGui_ImplPixwerk_PixelFormat* Builtin(ImGui_ImplPixwerk_BuiltinFormat f) { return ImGui_ImplPixwerk_GetBuiltinPixelFormat(f); }
 
+// Random RGBA and alpha atlases with Dear ImGui's white texel at (2, 1), as triangles sample them.
+struct Atlases
+{
+    Canvas Rgba, Alpha;
+    float WhiteU, WhiteV;
+    explicit Atlases(unsigned seed)
+        : Rgba(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), Alpha(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8)), WhiteU(2.0f / 7.0f), WhiteV(1.0f / 3.0f)
+    {
+        std::mt19937 rng(seed);
+        Rgba.Randomise(rng, false);
+        Alpha.Randomise(rng, false);
+        reinterpret_cast<ImU32*>(Rgba.Bytes())[Rgba.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;
+    }
+};
+
 // SDL's XRGB8888 (generic class) and a 16-entry palette, nearest colour or the program's mapping.
 const ImGui_ImplPixwerk_PixelFormat kXRGB8888 = { 32, 4, 0xFF0000u, 0xFF00u, 0xFFu, 0u, 16, 8, 0, 0, 0, 0, 0, 8, nullptr, 0, nullptr };
 // The same without alpha in the other byte orders: the unused byte on top or at the bottom.
@@ -396,12 +411,10 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
     const ImGui_ImplPixwerk_PixelFormat* orders[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_ARGB8888),
                                                       Builtin(ImGui_ImplPixwerk_BuiltinFormat_ABGR8888), &kXBGR8888, &kRGBX8888 };
     const ImGui_ImplPixwerk_PixelFormat* targets[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565), &kXRGB8888, &nearest, nullptr };
-    Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), alpha(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8));
-    std::mt19937 texel_rng(3u);
-    atlas.Randomise(texel_rng, false);
-    alpha.Randomise(texel_rng, false);
-    reinterpret_cast<ImU32*>(atlas.Bytes())[atlas.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;     // the white texel (2, 1)
-    const float white_u = 2.0f / 7.0f, white_v = 1.0f / 3.0f;
+    Atlases atlases(3u);
+    Canvas& atlas = atlases.Rgba;
+    Canvas& alpha = atlases.Alpha;
+    const float white_u = atlases.WhiteU, white_v = atlases.WhiteV;
 
     const unsigned seed = 1234u;
     std::mt19937 rng(seed);
@@ -473,11 +486,9 @@ TEST(BenchPaths, TrianglesMatchThePlainScan)
 // scenes must really skip.
 TEST(BenchPaths, LongThinTrianglesOnWideTargetsMatchThePlainScan)
 {
-    Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888));
-    std::mt19937 texel_rng(5u);
-    atlas.Randomise(texel_rng, false);
-    reinterpret_cast<ImU32*>(atlas.Bytes())[atlas.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;
-    const float white_u = 2.0f / 7.0f, white_v = 1.0f / 3.0f;
+    Atlases atlases(5u);
+    Canvas& atlas = atlases.Rgba;
+    const float white_u = atlases.WhiteU, white_v = atlases.WhiteV;
     const ImGui_ImplPixwerk_PixelFormat* targets[] = { Builtin(ImGui_ImplPixwerk_BuiltinFormat_BGRA8888), Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGB565) };
     struct Family { const char* Name; int Width, Height; };
     const Family families[] = { { "wide", 1500, 40 }, { "frame", 1280, 200 }, { "tall narrow", 24, 1100 } };
@@ -615,12 +626,10 @@ TEST(BenchPaths, NarrowVaryingTrianglesMatchThePlainScan)
     for (int f = 0; f < ImGui_ImplPixwerk_BuiltinFormat_COUNT; f++)
         if (f != ImGui_ImplPixwerk_BuiltinFormat_Alpha8)
             targets.push_back(Builtin((ImGui_ImplPixwerk_BuiltinFormat)f));
-    Canvas atlas(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_RGBA8888)), alpha(8, 4, Builtin(ImGui_ImplPixwerk_BuiltinFormat_Alpha8));
-    std::mt19937 texel_rng(11u);
-    atlas.Randomise(texel_rng, false);
-    alpha.Randomise(texel_rng, false);
-    reinterpret_cast<ImU32*>(atlas.Bytes())[atlas.Pitch / 4 * 1 + 2] = 0xFFFFFFFFu;     // the white texel (2, 1)
-    const float white_u = 2.0f / 7.0f, white_v = 1.0f / 3.0f;
+    Atlases atlases(11u);
+    Canvas& atlas = atlases.Rgba;
+    Canvas& alpha = atlases.Alpha;
+    const float white_u = atlases.WhiteU, white_v = atlases.WhiteV;
     enum Kind { Fringe, Gradient, Sampled, OnTheTarget, Overflowing, NotFinite };
     struct Family { const char* Name; Kind What; };
     const Family families[] = { { "fringes at every slope", Fringe }, { "gradients", Gradient }, { "sampled textures", Sampled },
