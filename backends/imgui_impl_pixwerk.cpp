@@ -3164,9 +3164,8 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInFours(const Im
 }
 #endif
 
-// The runs of the rows whose long uncovered starts the bounds are to settle, four rows at a time
-// where the processor has AVX2.
-static void ImGui_ImplPixwerk_BoundRows(const ImGui_ImplPixwerk_VaryingScan& scan, ImGui_ImplPixwerk_RowStart* rows, const int* bounded, int count)
+// The runs of a batch's rows as the bounds tell them, four rows at a time where the processor has AVX2.
+static void ImGui_ImplPixwerk_BoundRows(const ImGui_ImplPixwerk_VaryingScan& scan, ImGui_ImplPixwerk_RowStart* rows, int count)
 {
     int n = 0;
 #ifdef IMGUI_IMPL_PIXWERK_RUNTIME_AVX2
@@ -3178,19 +3177,19 @@ static void ImGui_ImplPixwerk_BoundRows(const ImGui_ImplPixwerk_VaryingScan& sca
             ImGui_ImplPixwerk_RunKind kind[4];
             for (int j = 0; j < 4; j++)
             {
-                const ImGui_ImplPixwerk_RowStart& row = rows[bounded[n + j]];
+                const ImGui_ImplPixwerk_RowStart& row = rows[n + j];
                 e[j] = row.E[0]; e[4 + j] = row.E[1]; e[8 + j] = row.E[2];
                 remaining[j] = scan.Xe - row.X;
             }
             ImGui_ImplPixwerk_RunByBounds4(e, scan.EDx, scan.EInvDx, remaining, kind, first, last);
             IMGUI_IMPL_PIXWERK_COUNT_BOUNDED_IN_FOURS(4);
             for (int j = 0; j < 4; j++)
-                ImGui_ImplPixwerk_ApplyRunBounds(kind[j], first[j], last[j], scan.Xe, &rows[bounded[n + j]]);
+                ImGui_ImplPixwerk_ApplyRunBounds(kind[j], first[j], last[j], scan.Xe, &rows[n + j]);
         }
 #endif
     for (; n < count; n++)
     {
-        ImGui_ImplPixwerk_RowStart& row = rows[bounded[n]];
+        ImGui_ImplPixwerk_RowStart& row = rows[n];
         int first = 0, last = 0;
         const ImGui_ImplPixwerk_RunKind kind = ImGui_ImplPixwerk_RunByBounds(row.E, scan.EDx, scan.EInvDx, scan.Xe - row.X, &first, &last);
         ImGui_ImplPixwerk_ApplyRunBounds(kind, first, last, scan.Xe, &row);
@@ -3206,9 +3205,6 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
     const bool sample = scan.Sample;
     float e_row[3] = { scan.ERow[0], scan.ERow[1], scan.ERow[2] };
     float c_row[4] = { scan.CRow[0], scan.CRow[1], scan.CRow[2], scan.CRow[3] }, t_row[2] = { scan.TRow[0], scan.TRow[1] };
-    int all_rows[ImGui_ImplPixwerk_RowBatch];
-    for (int i = 0; i < ImGui_ImplPixwerk_RowBatch; i++)
-        all_rows[i] = i;
     for (int y0 = scan.Ys; y0 <= ye; y0 += ImGui_ImplPixwerk_RowBatch)
     {
         const int rows_in_batch = ye - y0 + 1 < ImGui_ImplPixwerk_RowBatch ? ye - y0 + 1 : ImGui_ImplPixwerk_RowBatch;
@@ -3216,15 +3212,9 @@ static IMGUI_IMPL_PIXWERK_INLINE void ImGui_ImplPixwerk_ScanRowsInBatches(const 
         for (int i = 0; i < rows_in_batch; i++)
         {
             ImGui_ImplPixwerk_FindRowStart(e_row, c_row, t_row, xs, xe, &rows[i]);
-            e_row[0] += scan.EDy[0]; e_row[1] += scan.EDy[1]; e_row[2] += scan.EDy[2];
-            c_row[0] += scan.CDy[0]; c_row[1] += scan.CDy[1]; c_row[2] += scan.CDy[2]; c_row[3] += scan.CDy[3];
-            if (sample)
-            {
-                t_row[0] += scan.TDy[0];
-                t_row[1] += scan.TDy[1];
-            }
+            ImGui_ImplPixwerk_NextRow(scan, e_row, c_row, t_row);
         }
-        ImGui_ImplPixwerk_BoundRows(scan, rows, all_rows, rows_in_batch);
+        ImGui_ImplPixwerk_BoundRows(scan, rows, rows_in_batch);
         for (int i = 0; i < rows_in_batch; i++)
             if (rows[i].Undecided)
                 ImGui_ImplPixwerk_SettleRowStart(scan.EDx, xe, &rows[i]);
